@@ -1,0 +1,51 @@
+#pragma once
+// The exchange file through which the filter plug-in hands a host image to
+// the editor and receives it back:
+//   "PSPF", header size 32, colour mode, left, top, width, height, stride,
+//   bytes per pixel (all 32-bit little-endian), then the rows (red, green,
+//   blue first in every pixel), then optionally "EXIF", a length, the data.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/VxPixels.h"
+
+constexpr int32_t ExchangeHeaderSize = 32;
+constexpr int32_t ExchangePixelOffset = 36;
+constexpr int32_t ExchangeModeRGB = 3;
+
+struct TExchangeHeader {
+  int32_t HeaderSize = ExchangeHeaderSize;
+  int32_t ColourMode = ExchangeModeRGB;
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Stride = 0;
+  int32_t BytesPerPixel = 0;
+};
+
+enum class TExchangeStatus {
+  NotExchange,  // no "PSPF" magic or not an RGB file: try the ordinary formats
+  Invalid,      // claims to be an exchange file but its header or size is inconsistent
+  Ok,
+};
+
+struct TExchangeImage {
+  TExchangeHeader Header;
+  std::vector<uint8_t> Exif;  // the trailer's data, empty when there is none
+};
+
+// Reads the file's pixels into image as a 24-bit buffer at (0, 0).
+TExchangeStatus ReadExchangeFile(const std::string &path, TVxPixelBuffer &image,
+                                 TExchangeImage &info);
+
+// Rewrites path as an exchange file holding image (24-bit), the editor's way:
+// header (32, 3, 0, 0, width, height, stride, 3) and rows of the image's own stride.
+bool WriteExchangeFile(const std::string &path, const TVxPixels &image);
+
+// A complete JPEG stream around EXIF data (an APP1 segment and a tiny 8 x 8
+// body), so that the image library can read its items. Empty when the data
+// does not fit one segment.
+std::vector<uint8_t> BuildExifJpegStream(const std::vector<uint8_t> &exif);
