@@ -1,0 +1,40 @@
+#pragma once
+// The undo history of a document: every recorded step, oldest first, and the
+// number of steps currently applied.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One undoable step. Whoever performed the command creates the state after
+// applying it; creating a state never applies anything.
+class TVxCommandState {
+ public:
+  virtual ~TVxCommandState() = default;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+};
+
+class TVxCommandHistoryList {
+ public:
+  // Frees the redoable states, newest first.
+  void DiscardRedo();
+  // Drops the redoable states, then appends state as the newest applied one.
+  void Push(std::unique_ptr<TVxCommandState> state);
+  bool CanUndo() const { return Position > 0; }
+  bool CanRedo() const { return Position < Count(); }
+  void Undo();
+  void Redo();
+  // The state at Position - 1, or null.
+  TVxCommandState *LastDone() const;
+  // The state at Position, or null.
+  TVxCommandState *NextRedo() const;
+  int32_t CurrentIndex() const { return Position - 1; }
+  int32_t Count() const { return static_cast<int32_t>(States.size()); }
+  int32_t GetPosition() const { return Position; }
+  TVxCommandState *At(int32_t index) const { return States.at(static_cast<size_t>(index)).get(); }
+
+ private:
+  std::vector<std::unique_ptr<TVxCommandState>> States;
+  int32_t Position = 0;
+};
