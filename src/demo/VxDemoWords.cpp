@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <cmath>
 #include <variant>
@@ -51,13 +52,31 @@ bool DemoArgsFit(TVxDemoArgs args, const TVxProperties &params) {
   return args != TVxDemoArgs::Point || (IsNumber(params, 0) && IsNumber(params, 1));
 }
 
+namespace {
+
+// The widget that shows action: a toolbar's button for it, or a button of
+// its own (the tool panel lays its tools out in rows of such buttons and
+// keeps the toolbar hidden). One on screen wins over a hidden one.
+const QWidget *ActionWidget(const QAction *action) {
+  const QWidget *hidden = nullptr;
+  for (const QObject *owner : action->associatedObjects()) {
+    const QWidget *widget = nullptr;
+    if (const auto *toolbar = qobject_cast<const QToolBar *>(owner))
+      widget = toolbar->widgetForAction(const_cast<QAction *>(action));
+    else if (const auto *button = qobject_cast<const QToolButton *>(owner);
+             button && button->defaultAction() == action)
+      widget = button;
+    if (widget && widget->isVisible()) return widget;
+    if (!hidden) hidden = widget;
+  }
+  return hidden;
+}
+
+}  // namespace
+
 bool DemoControlPoint(const QObject *control, QPoint &screen) {
   const QWidget *widget = qobject_cast<const QWidget *>(control);
-  if (const auto *action = qobject_cast<const QAction *>(control)) {
-    for (const QObject *owner : action->associatedObjects())
-      if (const auto *toolbar = qobject_cast<const QToolBar *>(owner))
-        if ((widget = toolbar->widgetForAction(const_cast<QAction *>(action)))) break;
-  }
+  if (const auto *action = qobject_cast<const QAction *>(control)) widget = ActionWidget(action);
   if (!widget) return false;
   screen = widget->mapToGlobal(widget->rect().center());
   return true;
