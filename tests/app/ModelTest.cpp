@@ -6,10 +6,12 @@
 
 #include "app/CommonData.h"
 #include "app/Model.h"
+#include "editor/VxDemonstration.h"
 #include "editor/VxGraphicsEditor.h"
 #include "framework/VxMainForm.h"
 #include "framework/VxProgressMeter.h"
 #include "framework/VxText.h"
+#include "support/DemoWordChecks.h"
 #include "support/UiFixture.h"
 #include "tools/VxAntiAgingTool.h"
 #include "tools/VxHandInpaintingTool.h"
@@ -110,6 +112,25 @@ TEST_F(ProductAssemblyTest, TheEditorMakesTheMainWindowWithAWrappingToolPanelOnI
 
 TEST_F(ProductAssemblyTest, TheDemonstrationsAreLookedForInTheDemoFolder) {
   EXPECT_TRUE(GraphicsEditor()->DemoFolder.endsWith("Demo/"));
+}
+
+// Every word of the editor, the view and every tool of the product is
+// registered once the product is assembled, and a recorded line of each
+// plays back as the same command with the same arguments.
+TEST_F(ProductAssemblyTest, EveryWordOfTheProductIsRegisteredAndRecordsLinesThatPlayBack) {
+  TVxDemonstrationModule *demo = App->Find<TVxDemonstrationModule>();
+  ASSERT_NE(demo, nullptr);
+  demo->ShowAtStartup = false;
+  demo->Initialize();  // as the program's start does, after every module exists
+  EXPECT_EQ(uitest::UnregisteredDemoWords(*App, *demo), std::vector<std::string>{});
+  const QStringList names = demo->CommandNames();
+  for (const char *word :
+       {"ANTIAGINGSIZE", "EMPHASISSMOOTHING", "SMUDGEEXPERTMODE", "UNDOBRUSHOPACITY",
+        "HANDINPAINTINGCANCELBUTTON", "TEETHBLEACHSIZE", "SCROLL", "UNDO"})
+    EXPECT_TRUE(names.contains(word)) << word;
+  int words = 0;
+  EXPECT_EQ(uitest::RecordedWordsThatReadBackWrong(*App, *demo, words), std::vector<std::string>{});
+  EXPECT_GT(words, 40);
 }
 
 TEST_F(ProductAssemblyTest, TheOriginalImageButtonFollowsASeparatorOnTheStandardToolbar) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <optional>
+#include <set>
 #include <variant>
 
 #include "../tools/ToolFixture.h"
@@ -27,6 +28,7 @@
 #include "editor/VxDemonstrationForm.h"
 #include "framework/VxMainForm.h"
 #include "settings/VxLocalizer.h"
+#include "support/DemoWordChecks.h"
 
 namespace {
 
@@ -113,44 +115,16 @@ TEST_F(DemonstrationTest, CommandsOfEveryKindGetTheirArgumentsOrTheirDefaults) {
 }
 
 TEST_F(DemonstrationTest, TheRegistryHasEveryWordOfTheClientsThatRuns) {
+  EXPECT_EQ(uitest::UnregisteredDemoWords(*App, *Demo), std::vector<std::string>{});
   const QStringList names = Demo->CommandNames();
-  std::vector<std::string> missing;
-  for (IVxDemoClient *client : App->FindAll<IVxDemoClient>())
-    client->ListDemoWords([&](const TVxDemoWordInfo &word) {
-      if (word.Run && !names.contains(word.Word.toUpper()))
-        missing.push_back(word.Word.toStdString());
-    });
-  EXPECT_EQ(missing, std::vector<std::string>{});
   for (const char *word : {"ZOOMIN", "UNDO", "IMAGEOPEN", "OKBUTTON", "CANCELBUTTON"})
     EXPECT_TRUE(names.contains(word)) << word;
 }
 
 TEST_F(DemonstrationTest, RecordedLinesOfEveryWordPlayBackAsARegisteredCommand) {
-  ASSERT_TRUE(Demo->StartRecording(-1));
   int words = 0;
-  for (IVxDemoClient *client : App->FindAll<IVxDemoClient>())
-    client->ListDemoWords([&](const TVxDemoWordInfo &word) {
-      if (!word.Run) return;
-      ++words;
-      std::vector<TVxDemoArgument> arguments;
-      if (word.Args == TVxDemoArgs::Point) arguments = {int32_t{320}, int32_t{240}};
-      if (word.Args == TVxDemoArgs::File) arguments = {std::string("a b.jpg")};
-      if (word.Args == TVxDemoArgs::Integer || word.Args == TVxDemoArgs::Colour)
-        arguments = {int32_t{42}};
-      if (word.Args == TVxDemoArgs::Bool) arguments = {true};
-      RecordDemoCommand(Demo, word.Word, word.Word, TVxDemoMessage::Always, word.Word, arguments);
-    });
-  Demo->StopRecording();
-  ASSERT_GT(words, 0);
-  const QStringList names = Demo->CommandNames();
-  const std::vector<std::string> &lines = Demo->Playback().GetScript().ScriptLines();
-  ASSERT_EQ(lines.size(), static_cast<size_t>(words * 3));
-  for (size_t i = 2; i < lines.size(); i += 3) {
-    std::unique_ptr<TVxDemoScriptAction> action = Demo->Playback().ParseLine(lines[i]);
-    auto *user = dynamic_cast<TVxDemoScriptUserAction *>(action.get());
-    ASSERT_NE(user, nullptr) << lines[i];
-    EXPECT_TRUE(names.contains(QString::fromStdString(user->Name()))) << lines[i];
-  }
+  EXPECT_EQ(uitest::RecordedWordsThatReadBackWrong(*App, *Demo, words), std::vector<std::string>{});
+  EXPECT_GT(words, 0);
 }
 
 TEST_F(DemonstrationTest, NamesResolveToControlsTheImageAndNamedWidgets) {
@@ -183,6 +157,31 @@ TEST_F(DemonstrationTest, NamesResolveToControlsTheImageAndNamedWidgets) {
   EXPECT_EQ(point, widget->mapToGlobal(widget->rect().center()));
   params.SetString(0, "Panel");
   EXPECT_FALSE(Demo->ResolvePoint(params, point));
+}
+
+// The tool panel shows its tools in rows of buttons of its own and keeps
+// their toolbar hidden: a tool's name is the button on screen.
+TEST_F(DemonstrationTest, AToolsNameIsItsButtonInTheWrappedToolPanel) {
+  std::vector<tooltest::TLogTool *> tools;
+  for (const char *name : {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff"}) tools.push_back(AddTool(name));
+  Open(CopySample("a.png"));
+  MainForm()->resize(1000, 700);
+  MainForm()->show();
+  Panel->SetPanelWidth(120);
+  uitest::ProcessEvents();
+  ASSERT_TRUE(Panel->ToolbarWraps());
+  std::set<int> rows;
+  for (tooltest::TLogTool *tool : tools) {
+    TVxProperties params;
+    params.SetString(0, tool->Name);
+    QPoint point;
+    ASSERT_TRUE(Demo->ResolvePoint(params, point)) << tool->Name;
+    QWidget *button = Panel->ToolFrame->ButtonFor(tool->Button);
+    ASSERT_TRUE(button && button->isVisible()) << tool->Name;
+    EXPECT_EQ(point, button->mapToGlobal(button->rect().center())) << tool->Name;
+    rows.insert(point.y());
+  }
+  EXPECT_GT(rows.size(), 1u);
 }
 
 TEST_F(DemonstrationTest, AClickOnAToolbarButtonReachesItWithoutTheRealPointer) {
