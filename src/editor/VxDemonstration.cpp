@@ -460,14 +460,25 @@ void TVxDemonstrationModule::EndCommandLinePlay(bool ranToEnd) {
   if (TMainForm *form = MainForm()) QTimer::singleShot(0, form, &QWidget::close);
 }
 
+bool TVxDemonstrationModule::WaitForMainWindow(void (TVxDemonstrationModule::*then)()) {
+  TMainForm *form = MainForm();
+  if (!form || (form->windowHandle() && form->windowHandle()->isExposed()) || WindowWaits >= 100)
+    return false;
+  ++WindowWaits;
+  QTimer::singleShot(50, this, then);
+  return true;
+}
+
+void TVxDemonstrationModule::ShowChooserAtStart() {
+  // The chooser centres itself on the main window, which the window
+  // manager places only when it shows it.
+  if (!WaitForMainWindow(&TVxDemonstrationModule::ShowChooserAtStart)) ShowDemonstrations();
+}
+
 void TVxDemonstrationModule::PlayCommandLine() {
   // The pointer moves to controls on the screen: wait until the window is there.
+  if (WaitForMainWindow(&TVxDemonstrationModule::PlayCommandLine)) return;
   TMainForm *form = MainForm();
-  if (form && (!form->windowHandle() || !form->windowHandle()->isExposed()) && WindowWaits < 100) {
-    ++WindowWaits;
-    QTimer::singleShot(50, this, &TVxDemonstrationModule::PlayCommandLine);
-    return;
-  }
   TVxDemoScript script;
   if (const std::error_code error = script.LoadFromFile(CommandLine.PlayFile.toStdString());
       error) {
@@ -544,7 +555,7 @@ void TVxDemonstrationModule::Initialize() {
   RegisterClientWords();
   TVxApplication *application = Application();
   if (application && ShowAtStartup && CommandLine.PlayFile.isEmpty())
-    application->PostCall(TVxMethod(this, &TVxDemonstrationModule::ShowDemonstrations), this);
+    application->PostCall(TVxMethod(this, &TVxDemonstrationModule::ShowChooserAtStart), this);
   TVxModuleWithControls::Initialize();
 }
 

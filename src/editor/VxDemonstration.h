@@ -157,6 +157,10 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   void StopQuery(bool &stop);
   void Finished();
   void Error(const std::string &message, bool &stop, const std::string &line);
+  // Whether the main window is not on the screen yet; then calls then again
+  // a little later (for at most five seconds).
+  bool WaitForMainWindow(void (TVxDemonstrationModule::*then)());
+  void ShowChooserAtStart();
   void PlayCommandLine();
   void EndCommandLinePlay(bool ranToEnd);
   void ReopenChooser();
