@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -220,10 +221,29 @@ class XServerTest : public ::testing::Test {
       chooser = FindWindow("^Demonstrations$");
       return !chooser.empty();
     })) << "no demonstration chooser at start";
+    // Placed once the window manager has placed the main window.
+    const TWindowBox main = Geometry(MainWindow()), dialog = Geometry(chooser);
+    EXPECT_NEAR(dialog.X + dialog.Width / 2, main.X + main.Width / 2, 16);
+    EXPECT_NEAR(dialog.Y + dialog.Height / 2, main.Y + main.Height / 2, 24);
     Capture({"xdotool", "windowactivate", "--sync", chooser});
     Capture({"xdotool", "key", "Escape"});
     ASSERT_TRUE(Until(30s, [&] { return FindWindow("^Demonstrations$").empty(); }))
         << "the chooser did not close";
+  }
+
+  struct TWindowBox {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  // Where a window is on the screen, as xdotool tells it.
+  TWindowBox Geometry(const std::string &window) {
+    const std::string said = Capture({"xdotool", "getwindowgeometry", window});
+    TWindowBox r;
+    const size_t position = said.find("Position: "), size = said.find("Geometry: ");
+    if (position != std::string::npos)
+      std::sscanf(said.c_str() + position, "Position: %d,%d", &r.X, &r.Y);
+    if (size != std::string::npos)
+      std::sscanf(said.c_str() + size, "Geometry: %dx%d", &r.Width, &r.Height);
+    return r;
   }
 
   std::string FindWindow(const std::string &name) {
@@ -405,40 +425,122 @@ TEST_F(XServerTest, ALargePhotoOpensFittedFirstAfterARestartAndFromTheMenu) {
   EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
 }
 
+// What a shipped demonstration leaves on the sample portrait: the image
+// rectangle its strokes must have changed, or nothing for one that only
+// looks. A new demonstration needs a row here.
+struct TDemoEffect {
+  const char *Name;
+  std::optional<TVxRect> Changed;
+};
+const TDemoEffect DemoEffects[] = {
+    {"Zoom", std::nullopt},
+    {"Compare", std::nullopt},
+    {"SkinSmoothing", TVxRect{186, 118, 200, 132}},
+    {"Emphasis", TVxRect{198, 100, 210, 104}},
+    {"Smudge", TVxRect{180, 94, 187, 103}},
+    {"HistoryBrush", TVxRect{188, 134, 200, 146}},
+    {"BlemishRemoval", TVxRect{200, 113, 206, 119}},
+    {"TeethWhitening", TVxRect{210, 143, 238, 147}},
+};
+
+// The script's lines with more lines at the end of its "Script" section.
+std::string WithLinesAtScriptEnd(const std::string &script, const std::string &lines) {
+  const size_t section = script.find("[Script]");
+  if (section == std::string::npos) return script;
+  const size_t next = script.find("\n[", section);
+  if (next == std::string::npos) return script + "\r\n" + lines;
+  return script.substr(0, next + 1) + lines + script.substr(next + 1);
+}
+
+uint32_t ColourOrZero(const TVxPixelBuffer &pixels, int32_t x, int32_t y) {
+  return x < pixels.Width && y < pixels.Height ? testsupport::ColourAt(pixels, x, y) : 0;
+}
+
+// How many pixels of area differ between a and b, and how many were
+// compared.
+std::pair<int, int> Differences(const TVxPixelBuffer &a, const TVxPixelBuffer &b,
+                                const TVxRect &area) {
+  int differ = 0, compared = 0;
+  for (int32_t y = area.Top; y < area.Bottom; ++y)
+    for (int32_t x = area.Left; x < area.Right; ++x, ++compared)
+      differ += ColourOrZero(a, x, y) != ColourOrZero(b, x, y);
+  return {differ, compared};
+}
+
+class XServerDemoTest : public XServerTest {
+ protected:
+  void SetUp() override {
+    XServerTest::SetUp();
+    TVxImage sample;
+    ASSERT_EQ(sample.LoadFromFile(DemoFolder() / "portrait.jpg"), TVxImageStatus::Ok);
+    ASSERT_EQ(sample.DecodeAtLeast(sample.Width(), sample.Height(), Original), TVxImageStatus::Ok);
+  }
+
+  // Plays script to its end; pixels: the image it left, empty after a
+  // failure.
+  void Play(const fs::path &script, bool realSpeed, TVxPixelBuffer &pixels) {
+    const fs::path result = Dir / (script.stem().string() + ".png");
+    std::vector<std::string> arguments = {"--play", script.string(), "--exit-after-play",
+                                          "--save-after-play", result.string()};
+    if (!realSpeed) arguments.insert(arguments.end(), {"--demo-speed", "6"});
+    const std::string ended = RunProgram(arguments, realSpeed ? 240s : 120s);
+    TVxImage image;
+    if (ended != "exit code 0") {
+      ADD_FAILURE() << script << " ended with " << ended << "\n" << ReadText(EditorLog());
+    } else if (image.LoadFromFile(result) != TVxImageStatus::Ok ||
+               image.DecodeAtLeast(image.Width(), image.Height(), pixels) != TVxImageStatus::Ok) {
+      ADD_FAILURE() << script << " saved no readable image";
+    }
+  }
+
+  ::testing::AssertionResult IsOriginal(const TVxPixelBuffer &pixels) {
+    if (pixels.Width != Original.Width || pixels.Height != Original.Height)
+      return ::testing::AssertionFailure() << "size " << pixels.Width << " x " << pixels.Height;
+    const auto [differ, compared] =
+        Differences(pixels, Original, {0, 0, Original.Width, Original.Height});
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " of " << compared << " pixels differ";
+  }
+
+  TVxPixelBuffer Original;
+};
+
 // Every shipped demonstration plays to its end against the real program,
-// moving the real pointer; its result is the sample portrait, which only
-// zooming and comparing leave as it was. One of them plays at real speed.
-TEST_F(XServerTest, EveryShippedDemonstrationPlaysToItsEnd) {
-  TVxImage sample;
-  TVxPixelBuffer expected;
-  ASSERT_EQ(sample.LoadFromFile(DemoFolder() / "portrait.jpg"), TVxImageStatus::Ok);
-  ASSERT_EQ(sample.DecodeAtLeast(sample.Width(), sample.Height(), expected), TVxImageStatus::Ok);
+// moving the real pointer. One that paints changes the photograph where it
+// painted, and undoing its steps brings the photograph back as it was
+// opened; one that only looks leaves it as it was. One demonstration
+// plays at real speed, the others faster.
+TEST_F(XServerDemoTest, EveryShippedDemonstrationPlaysToItsEnd) {
   bool realSpeed = true;
   int played = 0;
   for (const fs::directory_entry &entry : fs::directory_iterator(DemoFolder())) {
     if (entry.path().extension() != ".dsc") continue;
     ++played;
-    const fs::path result = Dir / (entry.path().stem().string() + ".png");
-    std::vector<std::string> arguments = {"--play", entry.path().string(), "--exit-after-play",
-                                          "--save-after-play", result.string()};
-    if (!realSpeed) arguments.insert(arguments.end(), {"--demo-speed", "6"});
-    EXPECT_EQ(RunProgram(arguments, realSpeed ? 180s : 90s), "exit code 0")
-        << entry.path() << "\n"
-        << ReadText(EditorLog());
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    const auto effect = std::find_if(std::begin(DemoEffects), std::end(DemoEffects),
+                                     [&](const TDemoEffect &e) { return name == e.Name; });
+    ASSERT_NE(effect, std::end(DemoEffects)) << "say what the demonstration changes";
+    TVxPixelBuffer result, undoneResult;
+    Play(entry.path(), realSpeed, result);
     realSpeed = false;
-    TVxImage image;
-    TVxPixelBuffer pixels;
-    ASSERT_EQ(image.LoadFromFile(result), TVxImageStatus::Ok) << entry.path();
-    ASSERT_EQ(image.DecodeAtLeast(image.Width(), image.Height(), pixels), TVxImageStatus::Ok);
-    ASSERT_EQ(pixels.Width, expected.Width);
-    ASSERT_EQ(pixels.Height, expected.Height);
-    int differ = 0;
-    for (int32_t y = 0; y < pixels.Height; y += 7)
-      for (int32_t x = 0; x < pixels.Width; x += 7)
-        differ += testsupport::ColourAt(pixels, x, y) != testsupport::ColourAt(expected, x, y);
-    EXPECT_EQ(differ, 0) << entry.path();
+    if (result.Width == 0) continue;
+    if (!effect->Changed) {
+      EXPECT_TRUE(IsOriginal(result));
+      continue;
+    }
+    ASSERT_EQ(result.Width, Original.Width);
+    const auto [differ, compared] = Differences(result, Original, *effect->Changed);
+    EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
+                                    << " pixels changed where the demonstration paints";
+    std::string undo;
+    for (int step = 0; step < 8; ++step) undo += "Undo\r\n";
+    const fs::path undone = Dir / (name + "Undone.dsc");
+    std::ofstream(undone, std::ios::binary) << WithLinesAtScriptEnd(ReadText(entry.path()), undo);
+    Play(undone, false, undoneResult);
+    EXPECT_TRUE(IsOriginal(undoneResult)) << "after undoing every step";
   }
-  EXPECT_GE(played, 2);
+  EXPECT_EQ(played, static_cast<int>(std::size(DemoEffects)));
 }
 
 TEST_F(XServerTest, AScriptErrorNamesTheLineAndEndsWithAFailure) {
