@@ -109,19 +109,38 @@ int16_t THost::Advance() {
 }
 
 std::string THost::CheckReturned(int returned) const {
+  int changed = 0;
+  return CheckReturned(returned, {}, changed);
+}
+
+std::string THost::CheckReturnedPaintedIn(const VxFilterRect &painted, int &changed) const {
+  return CheckReturned(3, painted, changed);
+}
+
+std::string THost::CheckReturned(int returned, const VxFilterRect &painted, int &changed) const {
   const VxFilterRect &s = Record.filterRect;
+  const auto within = [](const VxFilterRect &r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  };
+  changed = 0;
   for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width; ++x)
+    for (int32_t x = 0; x < Width; ++x) {
+      const bool selected = within(s, x, y);
+      if (selected && within(painted, x, y)) {
+        const size_t at = Offset(x, y);
+        changed += !std::equal(&Image[at], &Image[at] + returned, &Output[at]);
+      }
       for (int32_t b = 0; b < Planes; ++b) {
         const size_t at = Offset(x, y) + static_cast<size_t>(b);
-        const bool copied =
-            x >= s.left && x < s.right && y >= s.top && y < s.bottom && b < returned;
+        const bool copied = selected && b < returned;
+        if (copied && within(painted, x, y)) continue;
         const uint8_t expected = copied ? Image[at] : Untouched;
         if (Output[at] != expected)
           return "byte " + std::to_string(b) + " of pixel (" + std::to_string(x) + ", " +
                  std::to_string(y) + ") is " + std::to_string(Output[at]) + ", not " +
                  std::to_string(expected);
       }
+    }
   return {};
 }
 

@@ -61,12 +61,17 @@ class THost {
   // of Image and Untouched everywhere else; empty when it does, else the
   // first wrong byte.
   std::string CheckReturned(int returned = 3) const;
+  // The same for three bytes a pixel, except that the pixels inside
+  // painted (host coordinates) may have come back changed; changed tells
+  // how many of them did.
+  std::string CheckReturnedPaintedIn(const VxFilterRect &painted, int &changed) const;
   bool OutputUntouched() const;
 
  private:
   static int16_t AdvanceState();
   int16_t Advance();
   size_t Offset(int32_t x, int32_t y) const;
+  std::string CheckReturned(int returned, const VxFilterRect &painted, int &changed) const;
 
   int32_t Width, Height, RowBytes;
   int16_t Planes;
