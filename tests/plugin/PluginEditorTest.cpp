@@ -50,6 +50,19 @@ class PluginEditorTest : public testing::Test {
     return Running.get();
   }
 
+  // The plug-in starts its editor with the exchange file alone; from now on
+  // it starts one that plays script over that file, then reloads.
+  void UseEditorPlaying(const fs::path &script) {
+    const fs::path editor = Dir / "play.sh";
+    std::ofstream(editor) << "#!/bin/sh\nexec '" << VELORA_PROGRAM << "' --play '"
+                          << script.string() << "' \"$1\" --exit-after-play\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    Library.reset();
+    InstallEditor(Dir.Path(), editor.string());
+    Library = std::make_unique<TPluginLibrary>(VELORA_PLUGIN_LIBRARY);
+    ASSERT_TRUE(Library->Loaded()) << Library->Why();
+  }
+
   // While the editor runs, the one exchange file is the user's alone.
   void ExpectOnePrivateExchangeFile() {
     std::vector<fs::path> files;
@@ -83,43 +96,45 @@ TEST_F(PluginEditorTest, OkHandsTheImageBackIntoTheSelection) {
 
 // The editor as a demonstration drives it, with the real pointer: a teeth
 // whitening stroke along the middle row of the selection at (100, 50),
-// then OK. What was painted comes back lighter, everything else as it
-// was, and the fourth byte of every host pixel stays.
-TEST_F(PluginEditorTest, AStrokeAndOkFromAScriptComeBackIntoTheSelection) {
-  const fs::path script = Dir / "stroke.dsc";
-  std::ofstream(script, std::ios::binary) << "[Info]\nTitle=Stroke\n[Script]\n"
-                                             "Pause 0.5\n"
-                                             "TeethBleach\n"
-                                             "TeethBleachSize 6\n"
-                                             "MouseMove Image, 4, 15\n"
-                                             "MouseDown\n"
-                                             "MouseSpeed 1\n"
-                                             "MouseMove Image, 46, 15\n"
-                                             "MouseUp\n"
-                                             "MouseClick OkButton\n"
-                                             "Pause 30\n";
-  // The plug-in starts its editor with the exchange file alone; this one
-  // plays the script over it.
-  const fs::path editor = Dir / "play.sh";
-  std::ofstream(editor) << "#!/bin/sh\nexec '" << VELORA_PROGRAM << "' --play '" << script.string()
-                        << "' \"$1\" --exit-after-play\n";
-  fs::permissions(editor, fs::perms::owner_all);
-  Library.reset();
-  InstallEditor(Dir.Path(), editor.string());
-  Library = std::make_unique<TPluginLibrary>(VELORA_PLUGIN_LIBRARY);
-  ASSERT_TRUE(Library->Loaded()) << Library->Why();
-
-  THost host(160, 90, 4, 640, {50, 100, 80, 150});
-  testing::internal::CaptureStderr();
-  Running =
-      std::async(std::launch::async, [&] { return host.Run(*Library, VxFilterSelectorStart); });
-  ASSERT_EQ(Running.wait_for(180s), std::future_status::ready) << "the editor did not end";
-  EXPECT_EQ(Running.get(), 0);
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("Error:")));
-  int changed = 0;
-  EXPECT_EQ(host.CheckReturnedPaintedIn({60, 100, 71, 150}, changed), "");
-  EXPECT_GE(changed, 200) << "of the 550 pixels around the stroke";
-  EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+// then OK or Cancel. After OK what was painted comes back lighter and
+// everything else as it was, with the fourth byte of every host pixel
+// kept; after Cancel the host keeps its image.
+TEST_F(PluginEditorTest, AStrokeFromAScriptComesBackAfterOkOnly) {
+  const struct {
+    const char *Button;
+    int16_t Result;
+  } cases[] = {{"OkButton", 0}, {"CancelButton", -128}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Button);
+    const fs::path script = Dir / "stroke.dsc";
+    std::ofstream(script, std::ios::binary) << "[Info]\nTitle=Stroke\n[Script]\n"
+                                               "Pause 0.5\n"
+                                               "TeethBleach\n"
+                                               "TeethBleachSize 6\n"
+                                               "MouseMove Image, 4, 15\n"
+                                               "MouseDown\n"
+                                               "MouseSpeed 1\n"
+                                               "MouseMove Image, 46, 15\n"
+                                               "MouseUp\n"
+                                               "MouseClick "
+                                            << c.Button << "\nPause 30\n";
+    UseEditorPlaying(script);
+    THost host(160, 90, 4, 640, {50, 100, 80, 150});
+    testing::internal::CaptureStderr();
+    Running =
+        std::async(std::launch::async, [&] { return host.Run(*Library, VxFilterSelectorStart); });
+    ASSERT_EQ(Running.wait_for(180s), std::future_status::ready) << "the editor did not end";
+    EXPECT_EQ(Running.get(), c.Result);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("Error:")));
+    if (c.Result == 0) {
+      int changed = 0;
+      EXPECT_EQ(host.CheckReturnedPaintedIn({60, 100, 71, 150}, changed), "");
+      EXPECT_GE(changed, 200) << "of the 550 pixels around the stroke";
+    } else {
+      EXPECT_TRUE(host.OutputUntouched());
+    }
+    EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+  }
 }
 
 // The editor pads its rows to four bytes; the host's 10-pixel rows of 30
