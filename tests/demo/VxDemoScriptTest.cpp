@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -213,12 +214,30 @@ TEST(DemoScript, FailedLoadOrSaveLosesNothing) {
         << "left behind: " << entry.path();
 }
 
+// Switches numbers to German, whose decimal separator is a comma. Where
+// the system has no German locale installed, one is compiled from the
+// system's locale sources into dir, and LOCPATH points there.
+bool UseGermanNumbers(const fs::path &dir) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const fs::path folder = dir / "locales";
+  fs::create_directories(folder);
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 // Script numbers use "." whatever the user's locale.
 TEST(DemoScript, ReadsNumbersWithAPointUnderAGermanLocale) {
+  testsupport::TempDir dir;
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
+  if (!UseGermanNumbers(dir.Path())) GTEST_SKIP() << "no German locale, and localedef made none";
+  const std::string separator = std::localeconv()->decimal_point;
   const auto line = ParseLine("Message \"x\", 2.5, 1E1");
   std::setlocale(LC_NUMERIC, previous.c_str());
+  unsetenv("LOCPATH");
+  EXPECT_EQ(separator, ",");
   ASSERT_TRUE(line && line->Arguments);
   EXPECT_EQ(line->Arguments->GetVariant(1), TVxVariant(2.5));
   EXPECT_EQ(line->Arguments->GetVariant(2), TVxVariant(10.0));
