@@ -12,6 +12,7 @@
 #include "../tools/ToolFixture.h"
 #include "demo/VxDemoLine.h"
 #include "demo/VxDemoWords.h"
+#include "support/DemoWordChecks.h"
 #include "support/FakeRecorder.h"
 #include "tools/VxOriginalImageTool.h"
 #include "tools/VxScrollTool.h"
@@ -20,38 +21,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// An argument as written, and as the reader gives it back.
-struct TTypical {
-  std::vector<TVxDemoArgument> Written;
-  std::vector<TVxVariant> Read;
-};
-
-TTypical TypicalArguments(TVxDemoArgs args) {
-  switch (args) {
-    case TVxDemoArgs::None:
-      return {};
-    case TVxDemoArgs::Bool:
-      return {{true}, {-1}};
-    case TVxDemoArgs::Integer:
-      return {{42}, {42}};
-    case TVxDemoArgs::Colour:
-      return {{0x00FF8040}, {0x00FF8040}};
-    case TVxDemoArgs::Point:
-      return {{640, 480}, {640, 480}};
-    case TVxDemoArgs::File:
-      return {{"my \"best\" face.png"s, 640, 480}, {"my \"best\" face.png"s, 640, 480}};
-  }
-  return {};
-}
-
-std::vector<TVxVariant> Values(const TVxDemoLine &line) {
-  std::vector<TVxVariant> values;
-  if (line.Arguments)
-    for (int32_t i = 0; i < line.Arguments->Count(); ++i)
-      values.push_back(line.Arguments->GetVariant(i));
-  return values;
-}
 
 // The recorded lines read back, or a failure naming the line.
 std::vector<TVxDemoLine> ReadBack(const QStringList &lines) {
@@ -72,7 +41,7 @@ void RecordEveryWord(const TVxDemoWordTable<TOwner> &table, const QString &prefi
   for (const TVxDemoWord<TOwner> &entry : table.Entries()) {
     const QString word = prefix + QLatin1String(entry.Word);
     SCOPED_TRACE(word.toStdString());
-    const TTypical typical = TypicalArguments(entry.Args);
+    const uitest::TTypicalDemoArguments typical = uitest::TypicalDemoArguments(entry.Args);
     uitest::TFakeRecorder recorder;
     std::vector<TVxVariant> expected;
     if (entry.Run) {
@@ -92,14 +61,14 @@ void RecordEveryWord(const TVxDemoWordTable<TOwner> &table, const QString &prefi
     ASSERT_EQ(lines.size(), entry.Run ? 3u : 1u);
     const TVxDemoLine &last = lines.back();
     EXPECT_EQ(last.Word, entry.Run ? word.toUpper().toStdString() : "MOUSECURVEDMOVE");
-    EXPECT_EQ(Values(last), expected);
+    EXPECT_EQ(uitest::DemoLineValues(last), expected);
     if (!entry.Run) continue;
     const std::string target = entry.Target ? entry.Target : word.toStdString();
     const std::string message = entry.Message ? entry.Message : word.toStdString();
     EXPECT_EQ(lines[0].Word, "MOUSECURVEDMOVE");
-    EXPECT_EQ(Values(lines[0]), std::vector<TVxVariant>{target});
+    EXPECT_EQ(uitest::DemoLineValues(lines[0]), std::vector<TVxVariant>{target});
     EXPECT_EQ(lines[1].Word, "MESSAGE");
-    EXPECT_EQ(Values(lines[1]), std::vector<TVxVariant>{message});
+    EXPECT_EQ(uitest::DemoLineValues(lines[1]), std::vector<TVxVariant>{message});
   }
 }
 

@@ -2,39 +2,37 @@
 
 #include "demo/VxDemoActions.h"
 #include "demo/VxDemoClient.h"
-#include "demo/VxDemoLine.h"
-#include "demo/VxDemoWords.h"
 #include "editor/VxDemonstration.h"
 #include "framework/VxApplication.h"
 
 namespace uitest {
 
-namespace {
-
-// A typical argument list for a word of kind args, and the same as the
-// playback's text of each argument.
-struct TTypicalArguments {
-  std::vector<TVxDemoArgument> Values;
-  std::vector<QString> Texts;
-};
-
-TTypicalArguments TypicalArguments(TVxDemoArgs args) {
+TTypicalDemoArguments TypicalDemoArguments(TVxDemoArgs args) {
+  using namespace std::string_literals;
   switch (args) {
-    case TVxDemoArgs::Point:
-      return {{int32_t{320}, int32_t{240}}, {"320", "240"}};
-    case TVxDemoArgs::File:
-      return {{std::string("a b.jpg")}, {"a b.jpg"}};
-    case TVxDemoArgs::Integer:
-    case TVxDemoArgs::Colour:
-      return {{int32_t{42}}, {"42"}};
-    case TVxDemoArgs::Bool:
-      return {{true}, {"-1"}};
-    default:
+    case TVxDemoArgs::None:
       return {};
+    case TVxDemoArgs::Bool:
+      return {{true}, {-1}};
+    case TVxDemoArgs::Integer:
+      return {{42}, {42}};
+    case TVxDemoArgs::Colour:
+      return {{0x00FF8040}, {0x00FF8040}};
+    case TVxDemoArgs::Point:
+      return {{640, 480}, {640, 480}};
+    case TVxDemoArgs::File:
+      return {{"my \"best\" face.png"s, 640, 480}, {"my \"best\" face.png"s, 640, 480}};
   }
+  return {};
 }
 
-}  // namespace
+std::vector<TVxVariant> DemoLineValues(const TVxDemoLine &line) {
+  std::vector<TVxVariant> values;
+  if (line.Arguments)
+    for (int32_t i = 0; i < line.Arguments->Count(); ++i)
+      values.push_back(line.Arguments->GetVariant(i));
+  return values;
+}
 
 std::vector<std::string> UnregisteredDemoWords(TVxApplication &app, TVxDemonstrationModule &demo) {
   const QStringList names = demo.CommandNames();
@@ -57,8 +55,8 @@ std::vector<std::string> RecordedWordsThatReadBackWrong(TVxApplication &app,
     client->ListDemoWords([&](const TVxDemoWordInfo &word) {
       if (!word.Run) return;
       recorded.push_back(word);
-      const std::vector<TVxDemoArgument> arguments = TypicalArguments(word.Args).Values;
-      RecordDemoCommand(&demo, word.Word, word.Word, TVxDemoMessage::Always, word.Word, arguments);
+      RecordDemoCommand(&demo, word.Word, word.Word, TVxDemoMessage::Always, word.Word,
+                        TypicalDemoArguments(word.Args).Written);
     });
   demo.StopRecording();
   words = static_cast<int>(recorded.size());
@@ -73,14 +71,10 @@ std::vector<std::string> RecordedWordsThatReadBackWrong(TVxApplication &app,
     std::unique_ptr<TVxDemoScriptAction> action = demo.Playback().ParseLine(line);
     auto *user = dynamic_cast<TVxDemoScriptUserAction *>(action.get());
     const std::optional<TVxDemoLine> parsed = ParseLine(line);
-    const std::vector<QString> texts = TypicalArguments(recorded[i].Args).Texts;
-    bool same = user != nullptr && parsed &&
-                user->Name() == recorded[i].Word.toUpper().toStdString() &&
-                names.contains(QString::fromStdString(user->Name()));
-    const int32_t count = parsed && parsed->Arguments ? parsed->Arguments->Count() : 0;
-    same = same && count == static_cast<int32_t>(texts.size());
-    for (int32_t a = 0; same && a < count; ++a)
-      same = DemoParamText(*parsed->Arguments, a) == texts[static_cast<size_t>(a)];
+    const bool same = user != nullptr && parsed &&
+                      user->Name() == recorded[i].Word.toUpper().toStdString() &&
+                      names.contains(QString::fromStdString(user->Name())) &&
+                      DemoLineValues(*parsed) == TypicalDemoArguments(recorded[i].Args).Read;
     if (!same) wrong.push_back(recorded[i].Word.toStdString() + ": " + line);
   }
   return wrong;
