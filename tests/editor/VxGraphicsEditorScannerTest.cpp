@@ -2,49 +2,23 @@
 // enabled through a private configuration folder.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QMenu>
 #include <QTest>
 #include <chrono>
-#include <fstream>
 
 #include "../tools/ToolFixture.h"
 #include "editor/VxScannerImport.h"
 #include "framework/VxMainForm.h"
 #include "services/Scanner.h"
+#include "support/SaneTestBackend.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// SANE reads its configuration once per process, at its first start.
-class TSaneEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("velora-import-" + std::to_string(getpid()));
-    fs::create_directories(Root / "config");
-    fs::create_directories(Root / "tmp");
-    std::ofstream(Root / "config" / "dll.conf") << "test\n";
-    std::ofstream(Root / "config" / "test.conf") << "number_of_devices 1\n"
-                                                    "mode Color\n"
-                                                    "depth 8\n"
-                                                    "resolution 25.0\n"
-                                                    "test-picture \"Color pattern\"\n"
-                                                    "br_x 40.0\n"
-                                                    "br_y 30.0\n";
-    setenv("SANE_CONFIG_DIR", (Root / "config").c_str(), 1);
-    setenv("TMPDIR", (Root / "tmp").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(Root, ignored);
-  }
-  static fs::path Root;
-};
-fs::path TSaneEnvironment::Root;
-
-const auto *const Environment = ::testing::AddGlobalTestEnvironment(new TSaneEnvironment);
+const auto *const Environment =
+    ::testing::AddGlobalTestEnvironment(new testsupport::TSaneTestBackend);
 
 bool WaitFor(const std::function<bool()> &done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -58,6 +32,10 @@ bool WaitFor(const std::function<bool()> &done) {
 using ScannerImportTest = tooltest::ToolTest;
 
 TEST_F(ScannerImportTest, ImportListsTheSourcesAndOpensTheAcquiredPageAsAnUntitledImage) {
+  // Read when SANE starts, at the first listing below.
+  testsupport::TSaneTestBackend::Configure(
+      "number_of_devices 1\nmode Color\ndepth 8\nresolution 25.0\n"
+      "test-picture \"Color pattern\"\nbr_x 40.0\nbr_y 30.0\n");
   TVxScannerImport &import = Editor->ScannerImport();
   EXPECT_FALSE(import.SelectTwainSourceMenuItem->isVisible());
   EXPECT_FALSE(import.AcquireMenuItem->isVisible());
@@ -101,7 +79,7 @@ TEST_F(ScannerImportTest, ImportListsTheSourcesAndOpensTheAcquiredPageAsAnUntitl
   EXPECT_TRUE(MainForm()->windowTitle().startsWith(scanned->DisplayName()));
   // Not remembered, and the temporary file is gone.
   EXPECT_EQ(Editor->RecentFiles().size(), 1);  // the sample only
-  for (const auto &entry : fs::directory_iterator(TSaneEnvironment::Root / "tmp"))
+  for (const auto &entry : fs::directory_iterator(testsupport::TSaneTestBackend::Root() / "tmp"))
     EXPECT_NE(entry.path().extension(), ".bmp") << entry.path();
   EXPECT_TRUE(Editor->Folder().Images().isEmpty());
   EXPECT_EQ(Messages.size(), 1);

@@ -4,11 +4,8 @@
 
 #include "services/Scanner.h"
 
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "imaging/codecs/VxImage.h"
+#include "support/SaneTestBackend.h"
 #include "support/TestSupport.h"
 
 using platform::TScanner;
@@ -26,48 +24,12 @@ using platform::TScanResult;
 using platform::TScanStatus;
 using testsupport::ColourAt;
 
-// SANE's test backend ends a scan by cancelling its reader thread. That
-// cancellation can strike while the thread holds a lock of the C library's
-// allocator, and the next allocation on that heap then waits forever. Here
-// the call does nothing: the backend closes the reader's pipe at the same
-// moment, so the reader's next write fails and it returns by itself.
-extern "C" int pthread_cancel(pthread_t) { return 0; }
-
 namespace {
 
-// SANE reads its configuration folder once per process, at its first start,
-// so the folder is set up before any test runs and kept until the end.
-class TSaneEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Root = std::filesystem::temp_directory_path() / ("velora-sane-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Root / "config");
-    std::filesystem::create_directories(Root / "tmp");
-    std::ofstream(Root / "config" / "dll.conf") << "test\n";
-    setenv("SANE_CONFIG_DIR", (Root / "config").c_str(), 1);
-    // The reader's write into its closed pipe must fail, not end the process.
-    signal(SIGPIPE, SIG_IGN);
-    // The backend leaks some of its picture buffers. Unloaded at SANE's
-    // shutdown, it would leave them as leaks of an unknown module, which no
-    // suppression can name; kept loaded, they carry its name (see lsan.supp).
-    TestBackend = dlopen(SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE);
-    ASSERT_NE(TestBackend, nullptr) << dlerror();
-    // Acquired files must land in the system's temporary folder; this one is ours.
-    setenv("TMPDIR", (Root / "tmp").c_str(), 1);
-  }
-  void TearDown() override {
-    if (TestBackend) dlclose(TestBackend);
-    std::error_code ignored;
-    std::filesystem::remove_all(Root, ignored);
-  }
-  static std::filesystem::path Root;
-  void *TestBackend = nullptr;
-};
-std::filesystem::path TSaneEnvironment::Root;
+const auto *const Environment =
+    ::testing::AddGlobalTestEnvironment(new testsupport::TSaneTestBackend);
 
-const auto *const Environment = ::testing::AddGlobalTestEnvironment(new TSaneEnvironment);
-
-std::filesystem::path TempFolder() { return TSaneEnvironment::Root / "tmp"; }
+std::filesystem::path TempFolder() { return testsupport::TSaneTestBackend::Root() / "tmp"; }
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path &folder) {
   std::vector<std::filesystem::path> files;
@@ -81,22 +43,22 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path &folder) 
 // the file leaves out keep what the previous start set, so every key a case
 // changes is named here with its default; `extra` lines override them.
 void ConfigureTestBackend(const std::string &extra) {
-  std::ofstream(TSaneEnvironment::Root / "config" / "test.conf")
-      << "number_of_devices 2\n"
-         "mode Color\n"
-         "depth 8\n"
-         "resolution 25.0\n"
-         "test-picture \"Color pattern\"\n"
-         "br_x 40.0\n"
-         "br_y 40.0\n"
-         "three-pass false\n"
-         "three-pass-order RGB\n"
-         "hand-scanner false\n"
-         "ppl-loss 0\n"
-         "read-limit false\n"
-         "read-delay false\n"
-         "read-status-code \"Default\"\n"
-      << extra;
+  testsupport::TSaneTestBackend::Configure(
+      "number_of_devices 2\n"
+      "mode Color\n"
+      "depth 8\n"
+      "resolution 25.0\n"
+      "test-picture \"Color pattern\"\n"
+      "br_x 40.0\n"
+      "br_y 40.0\n"
+      "three-pass false\n"
+      "three-pass-order RGB\n"
+      "hand-scanner false\n"
+      "ppl-loss 0\n"
+      "read-limit false\n"
+      "read-delay false\n"
+      "read-status-code \"Default\"\n" +
+      extra);
 }
 
 class ScannerTest : public ::testing::Test {
