@@ -130,6 +130,9 @@ void WriteQuarters(const fs::path &path, const std::array<uint32_t, 4> &colours)
 constexpr std::array<uint32_t, 4> Primaries = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 constexpr std::array<uint32_t, 4> Secondaries = {0x00FFFF, 0xFF00FF, 0x800000, 0x008000};
 
+// The demonstrations the build put beside the program.
+fs::path DemoFolder() { return fs::path(VELORA_PROGRAM).parent_path() / "Demo"; }
+
 class XServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,8 +269,6 @@ class XServerTest : public ::testing::Test {
     }
     return Describe(*status);
   }
-
-  static fs::path DemoFolder() { return fs::path(VELORA_PROGRAM).parent_path() / "Demo"; }
 
   fs::path WriteScript(const std::string &name, const std::string &lines) {
     const fs::path path = Dir / name;
@@ -427,13 +428,15 @@ TEST_F(XServerTest, ALargePhotoOpensFittedFirstAfterARestartAndFromTheMenu) {
 
 // What a shipped demonstration leaves on the sample portrait: the image
 // rectangle its strokes must have changed, or nothing for one that only
-// looks. A new demonstration needs a row here.
+// looks. A new demonstration needs a row here. One plays at real speed,
+// the others faster.
 struct TDemoEffect {
   const char *Name;
   std::optional<TVxRect> Changed;
+  bool RealSpeed = false;
 };
 const TDemoEffect DemoEffects[] = {
-    {"Zoom", std::nullopt},
+    {"Zoom", std::nullopt, true},
     {"Compare", std::nullopt},
     {"SkinSmoothing", TVxRect{186, 118, 200, 132}},
     {"Emphasis", TVxRect{198, 100, 210, 104}},
@@ -467,7 +470,7 @@ std::pair<int, int> Differences(const TVxPixelBuffer &a, const TVxPixelBuffer &b
   return {differ, compared};
 }
 
-class XServerDemoTest : public XServerTest {
+class XServerDemoTest : public XServerTest, public ::testing::WithParamInterface<TDemoEffect> {
  protected:
   void SetUp() override {
     XServerTest::SetUp();
@@ -505,42 +508,47 @@ class XServerDemoTest : public XServerTest {
   TVxPixelBuffer Original;
 };
 
-// Every shipped demonstration plays to its end against the real program,
+// A shipped demonstration plays to its end against the real program,
 // moving the real pointer. One that paints changes the photograph where it
 // painted, and undoing its steps brings the photograph back as it was
-// opened; one that only looks leaves it as it was. One demonstration
-// plays at real speed, the others faster.
-TEST_F(XServerDemoTest, EveryShippedDemonstrationPlaysToItsEnd) {
-  bool realSpeed = true;
-  int played = 0;
-  for (const fs::directory_entry &entry : fs::directory_iterator(DemoFolder())) {
-    if (entry.path().extension() != ".dsc") continue;
-    ++played;
-    const std::string name = entry.path().stem().string();
-    SCOPED_TRACE(name);
-    const auto effect = std::find_if(std::begin(DemoEffects), std::end(DemoEffects),
-                                     [&](const TDemoEffect &e) { return name == e.Name; });
-    ASSERT_NE(effect, std::end(DemoEffects)) << "say what the demonstration changes";
-    TVxPixelBuffer result, undoneResult;
-    Play(entry.path(), realSpeed, result);
-    realSpeed = false;
-    if (result.Width == 0) continue;
-    if (!effect->Changed) {
-      EXPECT_TRUE(IsOriginal(result));
-      continue;
-    }
-    ASSERT_EQ(result.Width, Original.Width);
-    const auto [differ, compared] = Differences(result, Original, *effect->Changed);
-    EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
-                                    << " pixels changed where the demonstration paints";
-    std::string undo;
-    for (int step = 0; step < 8; ++step) undo += "Undo\r\n";
-    const fs::path undone = Dir / (name + "Undone.dsc");
-    std::ofstream(undone, std::ios::binary) << WithLinesAtScriptEnd(ReadText(entry.path()), undo);
-    Play(undone, false, undoneResult);
-    EXPECT_TRUE(IsOriginal(undoneResult)) << "after undoing every step";
+// opened; one that only looks leaves it as it was.
+TEST_P(XServerDemoTest, PlaysToItsEnd) {
+  const TDemoEffect &effect = GetParam();
+  const fs::path script = DemoFolder() / (std::string(effect.Name) + ".dsc");
+  TVxPixelBuffer result, undoneResult;
+  Play(script, effect.RealSpeed, result);
+  if (result.Width == 0) return;
+  if (!effect.Changed) {
+    EXPECT_TRUE(IsOriginal(result));
+    return;
   }
-  EXPECT_EQ(played, static_cast<int>(std::size(DemoEffects)));
+  ASSERT_EQ(result.Width, Original.Width);
+  const auto [differ, compared] = Differences(result, Original, *effect.Changed);
+  EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
+                                  << " pixels changed where the demonstration paints";
+  std::string undo;
+  for (int step = 0; step < 8; ++step) undo += "Undo\r\n";
+  const fs::path undone = Dir / (std::string(effect.Name) + "Undone.dsc");
+  std::ofstream(undone, std::ios::binary) << WithLinesAtScriptEnd(ReadText(script), undo);
+  Play(undone, false, undoneResult);
+  EXPECT_TRUE(IsOriginal(undoneResult)) << "after undoing every step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, XServerDemoTest, ::testing::ValuesIn(DemoEffects),
+                         [](const ::testing::TestParamInfo<TDemoEffect> &info) {
+                           return std::string(info.param.Name);
+                         });
+
+// Every demonstration we ship has its row in the table above, and every
+// row its demonstration.
+TEST(ShippedDemonstrations, AreTheOnesTheTableDescribes) {
+  std::vector<std::string> shipped, described;
+  for (const fs::directory_entry &entry : fs::directory_iterator(DemoFolder()))
+    if (entry.path().extension() == ".dsc") shipped.push_back(entry.path().stem().string());
+  for (const TDemoEffect &effect : DemoEffects) described.emplace_back(effect.Name);
+  std::sort(shipped.begin(), shipped.end());
+  std::sort(described.begin(), described.end());
+  EXPECT_EQ(shipped, described) << "say what a new demonstration changes";
 }
 
 TEST_F(XServerTest, AScriptErrorNamesTheLineAndEndsWithAFailure) {
