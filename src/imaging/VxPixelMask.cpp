@@ -44,13 +44,15 @@ void TVxPixelMask::Include(const TVxRect &rect) {
   Height = target.Height();
 }
 
-void TVxPixelMask::MaxWith(const TVxPixelMask &other) {
+void TVxPixelMask::MaxWith(const TVxPixelMask &other, const TVxRect &clip) {
   if (other.Data == nullptr) return;
-  Include(other.GetBounds());
-  for (int32_t y = 0; y < other.Height; ++y) {
-    const uint8_t *src = other.Data + static_cast<ptrdiff_t>(y) * other.Width;
-    uint8_t *dst = ByteAt(other.Left, other.Top + y);
-    for (int32_t x = 0; x < other.Width; ++x) dst[x] = std::max(dst[x], src[x]);
+  const TVxRect area = IntersectRect(other.GetBounds(), clip);
+  if (area.IsEmpty()) return;
+  Include(area);
+  for (int32_t y = area.Top; y < area.Bottom; ++y) {
+    const uint8_t *src = other.ByteAt(area.Left, y);
+    uint8_t *dst = ByteAt(area.Left, y);
+    for (int32_t x = 0; x < area.Width(); ++x) dst[x] = std::max(dst[x], src[x]);
   }
 }
 

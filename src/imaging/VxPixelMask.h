@@ -29,6 +29,8 @@ class TVxPixelMask {
   // Grows to cover rect, keeping the content at its absolute position.
   void Include(const TVxRect &rect);
   // Grows to cover other, then takes the larger coverage at every pixel.
-  void MaxWith(const TVxPixelMask &other);
+  void MaxWith(const TVxPixelMask &other) { MaxWith(other, other.GetBounds()); }
+  // The same for the part of other inside clip only: the mask never grows past clip.
+  void MaxWith(const TVxPixelMask &other, const TVxRect &clip);
   void Clear();
 };

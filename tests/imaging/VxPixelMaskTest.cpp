@@ -66,6 +66,32 @@ TEST(PixelMask, MaxWithOfTwoDiscsIsThePixelwiseMaximum) {
     }
 }
 
+// A clipped stamp keeps exactly the part of the disc inside the clip and
+// never grows the mask beyond it, whatever the clip leaves of the disc.
+TEST(PixelMask, MaxWithAClipTakesOnlyThePartInsideIt) {
+  TVxPixelMask disc;
+  Disc(disc, 10, 10, 6, 255);  // covers (4, 4) to (17, 17)
+  struct TCase {
+    TVxRect Clip;
+    TVxRect Bounds;
+  };
+  const TCase cases[] = {
+      {{0, 0, 100, 100}, {4, 4, 17, 17}},    // all of it
+      {{8, 0, 100, 12}, {8, 4, 17, 12}},     // the upper right part
+      {{10, 10, 11, 11}, {10, 10, 11, 11}},  // the centre pixel alone
+      {{17, 0, 100, 100}, {}},               // beside it: nothing
+      {{5, 5, 5, 9}, {}},                    // an empty clip
+  };
+  for (const TCase &test : cases) {
+    TVxPixelMask stroke;
+    stroke.MaxWith(disc, test.Clip);
+    EXPECT_EQ(stroke.GetBounds(), test.Bounds) << test.Clip.Left << "," << test.Clip.Top;
+    for (int32_t y = stroke.Top; y < stroke.Top + stroke.Height; ++y)
+      for (int32_t x = stroke.Left; x < stroke.Left + stroke.Width; ++x)
+        ASSERT_EQ(*stroke.ByteAt(x, y), *disc.ByteAt(x, y)) << x << "," << y;
+  }
+}
+
 TEST(PixelMask, MovingTheOriginRestampsTheSameMask) {
   TVxPixelMask brush, stroke;
   Disc(brush, 0, 0, 2, 255);
