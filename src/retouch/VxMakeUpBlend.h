@@ -18,7 +18,7 @@
 // A make-up tool over this engine, per stroke:
 //   begin:   if painting with texture, detail.PrepareFor(backup) first (the
 //            layer may be stale or of another image size);
-//   per dab: surface.MaxWith(brush at the dab); then
+//   per dab: surface.MaxWith(brush at the dab, backup bounds); then
 //            BlendMakeUpInRect({mode, palette.Colour, texture ? &detail :
 //            nullptr}, backup, surface, dab rect clipped to the image, image);
 //   end:     surface.Clear().

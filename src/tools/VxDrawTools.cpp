@@ -193,7 +193,9 @@ void TVxMaskDrawTool::SizeChanged() {
 void TVxMaskDrawTool::PaintStroke(const TVxRect &rect) {
   BrushMask.Left = rect.Left;
   BrushMask.Top = rect.Top;
-  if (AccumulateStroke) StrokeMask.MaxWith(BrushMask);
+  // Zoomed out, a drag past the edge puts dabs thousands of pixels away;
+  // only what lies on the image can ever be blended, so only that is kept.
+  if (AccumulateStroke && BackupPixels) StrokeMask.MaxWith(BrushMask, BackupPixels->GetBounds());
   TVxDrawTool::PaintStroke(rect);
   BrushMask.Left = 0;
   BrushMask.Top = 0;

@@ -107,7 +107,8 @@ class TVxMaskDrawTool : public TVxDrawTool {
 
   // The brush's coverage at (0, 0); a dab moves it only while it is applied.
   TVxPixelMask BrushMask;
-  // Coverage of the current stroke, in image coordinates; empty between strokes.
+  // Coverage of the current stroke, in image coordinates and never beyond the
+  // image; empty between strokes.
   TVxPixelMask StrokeMask;
   QPointer<QWidget> PreviewBox;
   // Dabs accumulate into StrokeMask by maximum, so painting one place twice

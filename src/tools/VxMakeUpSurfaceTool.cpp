@@ -59,6 +59,7 @@ TVxMakeUpSurfaceTool::TVxMakeUpSurfaceTool(QObject *owner, const TKind &kind)
     : TVxToolWords(owner) {
   CreateToolUi(kind);
   MaxSize = MakeUpMaxSize;
+  AccumulateStroke = true;
   if (TVxMakeUpSurfaceFrame *frame = MakeUpFrame()) BindMakeUpFrame(*frame);
   ControlClass = ControlClassOf<TVxMakeUpSurfaceToolControl>();
   SyncControls();
@@ -341,14 +342,12 @@ bool TVxMakeUpSurfaceTool::BeginStroke(TVxDrawToolControl *control, TVxMouseButt
 
 void TVxMakeUpSurfaceTool::ApplyInRect(const TVxRect &rect) {
   if (ColorSelector || !BackupPixels || !ImagePixels) return;
-  SurfaceMask.MaxWith(BrushMask);
   const bool texture = Mode == TMakeUpMode::Normal && PreserveTexture;
   const TMakeUpPaint paint{Mode, Palette.Colour, texture ? &DetailLayer() : nullptr};
-  BlendMakeUpInRect(paint, *BackupPixels, SurfaceMask, rect, *ImagePixels);
+  BlendMakeUpInRect(paint, *BackupPixels, CurrentMask(), rect, *ImagePixels);
 }
 
 void TVxMakeUpSurfaceTool::EndStroke() {
-  SurfaceMask.Clear();
   RefreshPointerCursor();
   TVxCustomBlurBrushTool::EndStroke();
   // Picking ends with the stroke.

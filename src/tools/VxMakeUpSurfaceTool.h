@@ -21,8 +21,6 @@ class TVxMakeUpSurfaceTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxMake
   explicit TVxMakeUpSurfaceTool(QObject *owner);
 
   TMakeUpMode Mode = TMakeUpMode::Normal;
-  // Coverage of the current stroke: the per-pixel maximum of its dabs.
-  TVxPixelMask SurfaceMask;
   bool ColorSelector = false;
   TMakeUpPalette Palette;
   bool PreserveTexture = true;

@@ -7,7 +7,9 @@
 #include "retouch/VxBrushMasks.h"
 #include "support/FakeRecorder.h"
 #include "tools/VxAntiAgingTool.h"
+#include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxSmudgeTool.h"
+#include "tools/VxUndoBrushTool.h"
 
 namespace {
 
@@ -82,6 +84,56 @@ TEST_F(DrawToolTest, AStrokeWhollyOutsideTheImageLeavesNoStep) {
   Stroke(tool, {{-40, -40}, {-30, -20}, {600, 100}});
   EXPECT_EQ(Document()->History().Count(), 0);
   EXPECT_FALSE(Document()->IsEditing());
+}
+
+// Zoomed out, a short drag takes the pointer thousands of image pixels past
+// the corner. Only the part of each dab that lies on the image may enter the
+// coverage a tool blends by: the mask stays within the image, and inside it
+// holds exactly what the dabs put there, so the pixels are what they were.
+TEST_F(DrawToolTest, AStrokeDraggedFarPastTheImageKeepsItsCoverageOnTheImage) {
+  struct TCase {
+    const char *Name;
+    TVxMaskDrawTool *Tool;
+  };
+  const TCase cases[] = {
+      {"smudge", Add<TVxSmudgeTool>()},
+      {"history brush", Add<TVxUndoBrushTool>()},
+      {"skin smoothing", Add<TVxAntiAgingTool1>()},
+      {"make-up", Add<TVxMakeUpSurfaceTool>()},
+      {"teeth whitening", Add<TVxTeethBleachTool>()},
+  };
+  View()->SetZoom(1, 16);
+  const TVxRect image = Document()->Backup.GetBounds();
+  // Multiples of 16 survive the trip to device pixels and back unchanged.
+  const TVxPoint corner{0, 0}, far{image.Right + 800 * 16, image.Bottom + 600 * 16},
+      edge{image.Right, image.Bottom / 2};
+  for (const TCase &test : cases) {
+    TVxMaskDrawTool &tool = *test.Tool;
+    tool.SetBrushSize(40);
+    Editor->SelectTool(&tool);
+    TVxMaskDrawToolControl *control = ControlOf(&tool);
+    // The dabs that touch the image, whole; the far one lies wholly off it.
+    TVxPixelMask dabs;
+    const auto dabAt = [&] {
+      AccumulateDab(dabs, tool.BrushMask, {control->Bounds.Left, control->Bounds.Top});
+    };
+    control->MouseMove(0, Device(corner));
+    control->MouseDown(TVxMouseButton::Left, LeftButtonDown, Device(corner));
+    dabAt();
+    control->MouseMove(LeftButtonDown, Device(far));
+    control->MouseMove(LeftButtonDown, Device(edge));
+    dabAt();
+    const TVxPixelMask &coverage = tool.CurrentMask();
+    EXPECT_EQ(UnionRect(coverage.GetBounds(), image), image) << test.Name;
+    int64_t differing = 0;
+    for (int32_t y = image.Top; y < image.Bottom; ++y)
+      for (int32_t x = image.Left; x < image.Right; ++x) {
+        const uint8_t *have = coverage.ByteAt(x, y), *want = dabs.ByteAt(x, y);
+        differing += (have ? *have : 0) != (want ? *want : 0);
+      }
+    EXPECT_EQ(differing, 0) << test.Name;
+    control->MouseUp(TVxMouseButton::Left, 0, Device(edge));
+  }
 }
 
 // Coverage grows by maximum within a stroke: going back over a place does
