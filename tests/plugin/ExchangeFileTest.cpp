@@ -140,18 +140,6 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
       {"rows past the end", [](HostFile &f) { f.Rows.pop_back(); }, TExchangeStatus::Invalid},
       {"huge height", [](HostFile &f) { f.Header.Height = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
       {"huge stride", [](HostFile &f) { f.Header.Stride = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
-      {"trailer past the end",
-       [](HostFile &f) {
-         f.Tail = Trailer(600, 1);
-         f.Tail[4] = 0xFF;  // claims 600 + 255 bytes
-       },
-       TExchangeStatus::Invalid},
-      {"negative trailer length",
-       [](HostFile &f) {
-         f.Tail = Trailer(600, 1);
-         f.Tail[7] = 0x80;
-       },
-       TExchangeStatus::Invalid},
   };
   for (const auto &c : cases) {
     TempDir dir;
@@ -165,6 +153,36 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
     TVxPixelBuffer image;
     TExchangeImage info;
     EXPECT_EQ(ReadExchangeFile(dir / "f", image, info), c.Expected) << c.Name;
+  }
+}
+
+// A host's metadata that does not fit its file is left out; the image is
+// still the host's image, and the host keeps its own metadata anyway.
+TEST(ExchangeFile, ATrailerThatDoesNotFitCostsOnlyTheMetadata) {
+  struct TCase {
+    const char *Name;
+    size_t LengthByte;
+    uint8_t Value;
+  };
+  // Each changes one byte of the length 600 (58 02 00 00).
+  for (const TCase &c : {TCase{"far past the end", 5, 0xFF},
+                         TCase{"one byte past the end", 4, 0x59}, TCase{"negative", 7, 0x80}}) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    HostFile f = HostFile::Make(4, 2, 4, 16);
+    f.Tail = Trailer(600, 1);
+    f.Tail[c.LengthByte] = c.Value;
+    f.Write(dir / "f");
+    TVxPixelBuffer image;
+    TExchangeImage info;
+    ASSERT_EQ(ReadExchangeFile(dir / "f", image, info), TExchangeStatus::Ok);
+    EXPECT_TRUE(info.Exif.empty());
+    ASSERT_EQ(image.GetBounds(), (TVxRect{0, 0, 4, 2}));
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        ASSERT_EQ(image.PixelAddress(x, y)[0], HostFile::Value(x, y, 2));
+        ASSERT_EQ(image.PixelAddress(x, y)[2], HostFile::Value(x, y, 0));
+      }
   }
 }
 
