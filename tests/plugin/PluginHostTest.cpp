@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstring>
 #include <fstream>
 
 #include "PluginHost.h"
@@ -200,6 +203,25 @@ TEST_F(PluginHostTest, AnAnswerOfAnotherSizeIsNotCopied) {
   EXPECT_EQ(said, "Error: Transfer image data error.\n");
   EXPECT_TRUE(host.OutputUntouched());
   EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+}
+
+// Most hosts never unload a filter: they exit with it loaded, and the
+// library ends with the process. That must be as quiet as an unload.
+TEST_F(PluginHostTest, AHostThatExitsWithTheLibraryLoadedEndsCleanly) {
+  const std::string editor = ScriptEditor(0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallEditor(Dir.Path(), editor);
+    TPluginLibrary library(VELORA_PLUGIN_LIBRARY);  // exit() never reaches its dlclose
+    THost host(8, 8, 3, 24, {0, 0, 8, 8});
+    const bool ran = library.Loaded() && host.Run(library, VxFilterSelectorStart) == 0;
+    std::exit(ran ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << strsignal(WTERMSIG(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(PluginHostTest, AHostThatRefusesTheOutputKeepsItsImage) {
