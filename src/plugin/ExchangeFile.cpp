@@ -80,8 +80,9 @@ bool WriteExchangeFile(const std::string &path, const TVxPixels &image) {
       image.Height <= 0)
     return false;
   TFileMapping mapping(path, TFileMapping::CreateReadWrite);
-  const uint64_t size = ExchangePixelOffset +
-                        static_cast<uint64_t>(image.Stride) * static_cast<uint64_t>(image.Height);
+  const uint64_t rowsEnd = ExchangePixelOffset + static_cast<uint64_t>(image.Stride) *
+                                                     static_cast<uint64_t>(image.Height);
+  const uint64_t size = rowsEnd + ExchangeResultSize;
   // Writing into a file that kept its old size would run past its end.
   if (!mapping.IsOpen() || !mapping.SetSize(size)) return false;
   uint8_t *file = mapping.MapView(0, 0, TFileMapping::WriteAccess);
@@ -103,6 +104,7 @@ bool WriteExchangeFile(const std::string &path, const TVxPixels &image) {
       dst[2] = src[0];
     }
   }
+  WriteExchangeResult(file + rowsEnd, ExchangeResultConfirmed);
   mapping.UnmapView(file);
   return true;
 }

@@ -435,7 +435,9 @@ TEST_F(GraphicsFormatsTest, ExchangeFilesRoundTrip) {
     ASSERT_TRUE(Save(*doc, path, FormatExchange));
     const std::vector<uint8_t> back = ReadAll(path);
     const int32_t stride = (c.Host.Width * 3 + 3) / 4 * 4;
-    ASSERT_EQ(back.size(), size_t(36 + stride * c.Host.Height));
+    // The rows, then the result that tells the plug-in they are complete.
+    ASSERT_EQ(back.size(), size_t(36 + stride * c.Host.Height + 8));
+    EXPECT_EQ(std::string(back.end() - 8, back.end()), std::string("DONE\0\0\0\0", 8));
     const int32_t header[] = {32, 3, 0, 0, c.Host.Width, c.Host.Height, stride, 3};
     for (size_t i = 0; i < std::size(header); ++i)
       EXPECT_EQ(IntAt(back, 4 + 4 * i), header[i]) << i;

@@ -90,7 +90,10 @@ TEST(ExchangeFile, ReadsHostRowsAndWritesPaddedRowsBack) {
 
     ASSERT_TRUE(WriteExchangeFile(path, image));
     const auto written = ReadAll(path);
-    ASSERT_EQ(written.size(), 36u + 32u * 3u);  // the editor's padded 32-byte rows
+    // The editor's padded 32-byte rows, then the result that confirms them.
+    ASSERT_EQ(written.size(), 36u + 32u * 3u + 8u);
+    EXPECT_EQ(std::vector<uint8_t>(written.end() - 8, written.end()),
+              (std::vector<uint8_t>{'D', 'O', 'N', 'E', 0, 0, 0, 0}));
     TExchangeImage back;
     TVxPixelBuffer again;
     ASSERT_EQ(ReadExchangeFile(path, again, back), TExchangeStatus::Ok);
