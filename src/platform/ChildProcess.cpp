@@ -58,7 +58,8 @@ int ChildProcess::WaitForExit() {
       Sleep(10);
     }
   }
-  if (code == STILL_ACTIVE) code = static_cast<DWORD>(-1);
+  FExitCodeKnown = code != STILL_ACTIVE;
+  if (!FExitCodeKnown) code = static_cast<DWORD>(-1);
   return static_cast<int>(code);
 }
 
@@ -101,6 +102,7 @@ int ChildProcess::WaitForExit() {
   // The host's record offers no way to run its event loop from here; short
   // sleeps keep the wait cheap while the editor runs.
   int status = 0;
+  FExitCodeKnown = false;
   while (Pid > 0) {
     const pid_t ended = waitpid(Pid, &status, WNOHANG);
     if (ended == Pid) break;
@@ -114,6 +116,7 @@ int ChildProcess::WaitForExit() {
   if (Pid <= 0) return -1;
   Pid = -1;
   if (!WIFEXITED(status)) return -1;
+  FExitCodeKnown = true;
   return static_cast<signed char>(WEXITSTATUS(status));
 }
 

@@ -23,11 +23,16 @@ class ChildProcess {
   // Waits until the program ends, handing the calling thread's pending
   // window messages out one at a time and otherwise sleeping 10 ms. The
   // program's exit code; -1 when it ended without one (killed) or its end
-  // could not be learned.
+  // could not be learned, which ExitCodeKnown() then tells apart from -1.
   int WaitForExit();
+  // False after a wait that learned no exit code: the program was killed,
+  // or the host took its status first (it ignores SIGCHLD or reaps its
+  // children itself).
+  bool ExitCodeKnown() const { return FExitCodeKnown; }
 
  private:
   int FError = 0;
+  bool FExitCodeKnown = false;
 #ifdef _WIN32
   void *Process = nullptr;
   void *Thread = nullptr;

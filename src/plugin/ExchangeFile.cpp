@@ -33,14 +33,15 @@ void CopyRowsToBGR(const uint8_t *rows, const TExchangeHeader &h, TVxPixelBuffer
   }
 }
 
-// false when a trailer is announced but runs past the end of the file.
-bool ReadTrailer(const uint8_t *after, uint64_t available, std::vector<uint8_t> &exif) {
+// A trailer whose length runs past the end of the file is left out: the
+// host's metadata is not worth the host's image, and the editor never
+// writes it back, so the host keeps its own.
+void ReadTrailer(const uint8_t *after, uint64_t available, std::vector<uint8_t> &exif) {
   exif.clear();
-  if (available <= TrailerThreshold || std::memcmp(after, ExifMagic, 4) != 0) return true;
+  if (available <= TrailerThreshold || std::memcmp(after, ExifMagic, 4) != 0) return;
   const int32_t length = ReadExchangeInt(after + 4);
-  if (length < 0 || static_cast<uint64_t>(length) > available - 8) return false;
+  if (length < 0 || static_cast<uint64_t>(length) > available - 8) return;
   exif.assign(after + 8, after + 8 + length);
-  return true;
 }
 
 }  // namespace
@@ -63,12 +64,11 @@ TExchangeStatus ReadExchangeFile(const std::string &path, TVxPixelBuffer &image,
     const uint64_t rowsEnd = ExchangePixelOffset + static_cast<uint64_t>(header.Stride) *
                                                        static_cast<uint64_t>(header.Height);
     info.Header = header;
-    if (ReadTrailer(file + rowsEnd, size - rowsEnd, info.Exif)) {
-      image.SetFormatAndBounds(PixelFormat24, {0, 0, header.Width, header.Height});
-      if (image.Bits != nullptr) {
-        CopyRowsToBGR(file + ExchangePixelOffset, header, image);
-        status = TExchangeStatus::Ok;
-      }
+    ReadTrailer(file + rowsEnd, size - rowsEnd, info.Exif);
+    image.SetFormatAndBounds(PixelFormat24, {0, 0, header.Width, header.Height});
+    if (image.Bits != nullptr) {
+      CopyRowsToBGR(file + ExchangePixelOffset, header, image);
+      status = TExchangeStatus::Ok;
     }
   }
   mapping.UnmapView(file);
@@ -80,8 +80,9 @@ bool WriteExchangeFile(const std::string &path, const TVxPixels &image) {
       image.Height <= 0)
     return false;
   TFileMapping mapping(path, TFileMapping::CreateReadWrite);
-  const uint64_t size = ExchangePixelOffset +
-                        static_cast<uint64_t>(image.Stride) * static_cast<uint64_t>(image.Height);
+  const uint64_t rowsEnd = ExchangePixelOffset + static_cast<uint64_t>(image.Stride) *
+                                                     static_cast<uint64_t>(image.Height);
+  const uint64_t size = rowsEnd + ExchangeResultSize;
   // Writing into a file that kept its old size would run past its end.
   if (!mapping.IsOpen() || !mapping.SetSize(size)) return false;
   uint8_t *file = mapping.MapView(0, 0, TFileMapping::WriteAccess);
@@ -103,6 +104,7 @@ bool WriteExchangeFile(const std::string &path, const TVxPixels &image) {
       dst[2] = src[0];
     }
   }
+  WriteExchangeResult(file + rowsEnd, ExchangeResultConfirmed);
   mapping.UnmapView(file);
   return true;
 }

@@ -26,7 +26,8 @@ TExchangeStatus ReadExchangeFile(const std::string &path, TVxPixelBuffer &image,
                                  TExchangeImage &info);
 
 // Rewrites path as an exchange file holding image (24-bit), the editor's way:
-// header (32, 3, 0, 0, width, height, stride, 3) and rows of the image's own stride.
+// header (32, 3, 0, 0, width, height, stride, 3), rows of the image's own
+// stride and, stored last, the result that confirms them.
 bool WriteExchangeFile(const std::string &path, const TVxPixels &image);
 
 // A complete JPEG stream around EXIF data (an APP1 segment and a tiny 8 x 8

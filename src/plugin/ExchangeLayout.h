@@ -3,6 +3,7 @@
 //   "PSPF", header size 32, colour mode, left, top, width, height, stride,
 //   bytes per pixel (all 32-bit little-endian), then the rows (red, green,
 //   blue first in every pixel), then optionally "EXIF", a length, the data.
+// The editor's answer ends with a result instead (see ExchangeResultMagic).
 // Nothing here needs more than the standard library, so the plug-in can
 // take it into a build for any platform.
 
@@ -13,6 +14,16 @@ constexpr int32_t ExchangeHeaderSize = 32;
 constexpr int32_t ExchangePixelOffset = 36;
 constexpr int32_t ExchangeModeRGB = 3;
 constexpr char ExchangeMagic[4] = {'P', 'S', 'P', 'F'};
+
+// The editor's answer carries its result right after its rows: "DONE" and a
+// 32-bit code, stored after every pixel, so that it is there only when the
+// whole image is. The plug-in relies on it when the editor's exit code is
+// lost to it (a host that reaps its children itself); a reader that does
+// not know it sees a few bytes after the rows, too few to be a trailer.
+constexpr char ExchangeResultMagic[4] = {'D', 'O', 'N', 'E'};
+constexpr int32_t ExchangeResultSize = 8;
+// The rows hold the image the user confirmed with OK.
+constexpr int32_t ExchangeResultConfirmed = 0;
 
 struct TExchangeHeader {
   int32_t HeaderSize = ExchangeHeaderSize;
@@ -64,4 +75,14 @@ inline void WriteExchangeHeader(uint8_t *file, const TExchangeHeader &h) {
 
 inline bool HasExchangeMagic(const uint8_t *file) {
   return std::memcmp(file, ExchangeMagic, 4) == 0;
+}
+
+inline void WriteExchangeResult(uint8_t *at, int32_t result) {
+  std::memcpy(at, ExchangeResultMagic, 4);
+  WriteExchangeInt(at + 4, result);
+}
+
+inline bool IsConfirmedExchangeResult(const uint8_t *at) {
+  return std::memcmp(at, ExchangeResultMagic, 4) == 0 &&
+         ReadExchangeInt(at + 4) == ExchangeResultConfirmed;
 }

@@ -83,3 +83,18 @@ TReadBackStatus ReadBackHostImage(const std::string &path, const TExchangeHeader
   mapping.UnmapView(const_cast<uint8_t *>(file));
   return status;
 }
+
+bool AnswerConfirmed(const std::string &path) {
+  TFileMapping mapping(path, TFileMapping::ExistingReadOnly);
+  const uint64_t size = mapping.FileSize();
+  if (!mapping.IsOpen() || size < static_cast<uint64_t>(ExchangePixelOffset)) return false;
+  const uint8_t *file = mapping.MapView(0, 0, TFileMapping::ReadAccess);
+  if (file == nullptr) return false;
+  const TExchangeHeader h = ReadExchangeHeader(file);
+  const uint64_t offset = HasExchangeMagic(file) ? PixelOffset(h, size) : 0;
+  const uint64_t result = offset + RowsSize(h);
+  const bool confirmed = offset != 0 && size - result >= ExchangeResultSize &&
+                         IsConfirmedExchangeResult(file + result);
+  mapping.UnmapView(const_cast<uint8_t *>(file));
+  return confirmed;
+}

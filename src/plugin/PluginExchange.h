@@ -32,3 +32,8 @@ enum class TReadBackStatus {
 // must still agree (the editor writes left and top 0 and its own stride).
 TReadBackStatus ReadBackHostImage(const std::string &path, const TExchangeHeader &written,
                                   const THostOutput &output);
+
+// Whether the editor's answer in path ends with the result the editor
+// stores last when the user confirmed with OK, right after the rows its
+// header claims. The plug-in's own file never has it.
+bool AnswerConfirmed(const std::string &path);

@@ -113,8 +113,15 @@ int16_t TExternalPhotoshopFilter::RunEditor(VxFilterRecord *record, const std::s
     ShowError(record, plugintexts::ExecuteApplication(FEditorPath, editor.Error()));
     return VxFilterResultError;
   }
-  if (editor.WaitForExit() != 0) return VxFilterResultUserCanceled;
-  return TakeResult(record, file, header);
+  const int exitCode = editor.WaitForExit();
+  if (exitCode == 0) return TakeResult(record, file, header);
+  // Cancel, or the window closed without OK.
+  if (editor.ExitCodeKnown()) return VxFilterResultUserCanceled;
+  // Without an exit code only the file can tell whether the user confirmed;
+  // edits must never vanish without a word.
+  if (AnswerConfirmed(file)) return TakeResult(record, file, header);
+  ShowError(record, plugintexts::NoAnswer);
+  return VxFilterResultUserCanceled;
 }
 
 int16_t TExternalPhotoshopFilter::TakeResult(VxFilterRecord *record, const std::string &file,

@@ -36,6 +36,8 @@ constexpr const char *GetImageData = "Get image data error.";
 constexpr const char *CreateTempFile = "Create temp file error.";
 constexpr const char *GetOutImageData = "Get out image data error.";
 constexpr const char *TransferImageData = "Transfer image data error.";
+constexpr const char *NoAnswer =
+    "The editor ended without handing the image back. The image is unchanged.";
 // "Execute application "<path>" error: <number>"
 std::string ExecuteApplication(const std::string &path, int error);
 }  // namespace plugintexts

@@ -1,8 +1,7 @@
 #include "plugin/VxPluginEntry.h"
 
 #include <array>
-#include <memory>
-#include <new>
+#include <utility>
 
 #include "platform/MachineStore.h"
 #include "platform/NamedMutex.h"
@@ -18,8 +17,11 @@ namespace {
 // The editor reads no more of the value either.
 constexpr size_t MaxPathBytes = 1024;
 
-std::unique_ptr<platform::NamedMutex> Mutex;
-std::unique_ptr<TExternalPhotoshopFilter> Filter;
+// Plain pointers, which the runtime leaves alone at exit: the library's
+// end is the one place these go, whether the host unloads the library or
+// simply exits with it loaded (when static destruction would come first).
+platform::NamedMutex *Mutex = nullptr;
+TExternalPhotoshopFilter *Filter = nullptr;
 
 }  // namespace
 
@@ -28,15 +30,15 @@ std::string pluginentry::AboutText() {
 }
 
 void pluginentry::StartLibrary() {
-  Mutex = std::make_unique<platform::NamedMutex>("VeloraMutexName");
-  Filter = std::make_unique<TExternalPhotoshopFilter>(
-      platform::ReadMachineValue(EditorKey, MaxPathBytes), AboutText(), AboutCaption);
+  Mutex = new platform::NamedMutex("VeloraMutexName");
+  Filter = new TExternalPhotoshopFilter(platform::ReadMachineValue(EditorKey, MaxPathBytes),
+                                        AboutText(), AboutCaption);
   Filter->Initialize();
 }
 
 void pluginentry::EndLibrary() {
-  Filter.reset();
-  Mutex.reset();
+  delete std::exchange(Filter, nullptr);
+  delete std::exchange(Mutex, nullptr);
 }
 
 extern "C" void ENTRYPOINT(int16_t selector, void *record, intptr_t *, int16_t *result) {

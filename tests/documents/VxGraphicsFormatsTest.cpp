@@ -435,7 +435,9 @@ TEST_F(GraphicsFormatsTest, ExchangeFilesRoundTrip) {
     ASSERT_TRUE(Save(*doc, path, FormatExchange));
     const std::vector<uint8_t> back = ReadAll(path);
     const int32_t stride = (c.Host.Width * 3 + 3) / 4 * 4;
-    ASSERT_EQ(back.size(), size_t(36 + stride * c.Host.Height));
+    // The rows, then the result that tells the plug-in they are complete.
+    ASSERT_EQ(back.size(), size_t(36 + stride * c.Host.Height + 8));
+    EXPECT_EQ(std::string(back.end() - 8, back.end()), std::string("DONE\0\0\0\0", 8));
     const int32_t header[] = {32, 3, 0, 0, c.Host.Width, c.Host.Height, stride, 3};
     for (size_t i = 0; i < std::size(header); ++i)
       EXPECT_EQ(IntAt(back, 4 + 4 * i), header[i]) << i;
@@ -471,12 +473,20 @@ TEST_F(GraphicsFormatsTest, ExchangeTrailerBecomesMetadata) {
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(std::string(model->Value.begin(), model->Value.end()), std::string("EX-100\0", 7));
 
-  // Metadata that does not parse costs the metadata only.
+  // Metadata that does not parse, or claims more bytes than the file has,
+  // costs the metadata only: the host's image still opens.
   std::fill(host.Tail.begin() + 8, host.Tail.end(), uint8_t{0x5A});
   WriteAll(dir / "junk.tmp", host.Bytes());
-  doc = Load(dir / "junk.tmp", format);
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->Properties.Count(), 0);
+  host.Tail.resize(host.Tail.size() - 1);
+  WriteAll(dir / "long.tmp", host.Bytes());
+  for (const char *name : {"junk.tmp", "long.tmp"}) {
+    SCOPED_TRACE(name);
+    doc = Load(dir / name, format);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(format, FormatExchange);
+    EXPECT_EQ(doc->Image.Width(), 4);
+    EXPECT_EQ(doc->Properties.Count(), 0);
+  }
 }
 
 TEST_F(GraphicsFormatsTest, MalformedExchangeFilesAreRefused) {
@@ -499,13 +509,6 @@ TEST_F(GraphicsFormatsTest, MalformedExchangeFilesAreRefused) {
     int32_t format = 0;
     EXPECT_FALSE(Load(dir / "bad.tmp", format));
   }
-  // A trailer that claims more than the file holds.
-  THostFile host{4, 2, 3, 12};
-  host.Tail = {'E', 'X', 'I', 'F', 0xFF, 0xFF, 0, 0};
-  host.Tail.resize(600, 1);
-  WriteAll(dir / "trailer.tmp", host.Bytes());
-  int32_t format = 0;
-  EXPECT_FALSE(Load(dir / "trailer.tmp", format));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -124,7 +125,11 @@ std::string TEditorDesktop::Run(const std::vector<std::string> &argv) {
   pid_t pid = Spawn(argv, fd);
   close(fd);
   if (pid <= 0) return {};
-  const bool ended = Until(20s, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
+  // A test host that reaps its children itself takes these as well.
+  const bool ended = Until(20s, [&] {
+    const pid_t done = waitpid(pid, nullptr, WNOHANG);
+    return done == pid || (done < 0 && errno == ECHILD);
+  });
   if (!ended) {
     End(pid);
     return {};

@@ -90,7 +90,10 @@ TEST(ExchangeFile, ReadsHostRowsAndWritesPaddedRowsBack) {
 
     ASSERT_TRUE(WriteExchangeFile(path, image));
     const auto written = ReadAll(path);
-    ASSERT_EQ(written.size(), 36u + 32u * 3u);  // the editor's padded 32-byte rows
+    // The editor's padded 32-byte rows, then the result that confirms them.
+    ASSERT_EQ(written.size(), 36u + 32u * 3u + 8u);
+    EXPECT_EQ(std::vector<uint8_t>(written.end() - 8, written.end()),
+              (std::vector<uint8_t>{'D', 'O', 'N', 'E', 0, 0, 0, 0}));
     TExchangeImage back;
     TVxPixelBuffer again;
     ASSERT_EQ(ReadExchangeFile(path, again, back), TExchangeStatus::Ok);
@@ -140,18 +143,6 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
       {"rows past the end", [](HostFile &f) { f.Rows.pop_back(); }, TExchangeStatus::Invalid},
       {"huge height", [](HostFile &f) { f.Header.Height = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
       {"huge stride", [](HostFile &f) { f.Header.Stride = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
-      {"trailer past the end",
-       [](HostFile &f) {
-         f.Tail = Trailer(600, 1);
-         f.Tail[4] = 0xFF;  // claims 600 + 255 bytes
-       },
-       TExchangeStatus::Invalid},
-      {"negative trailer length",
-       [](HostFile &f) {
-         f.Tail = Trailer(600, 1);
-         f.Tail[7] = 0x80;
-       },
-       TExchangeStatus::Invalid},
   };
   for (const auto &c : cases) {
     TempDir dir;
@@ -165,6 +156,36 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
     TVxPixelBuffer image;
     TExchangeImage info;
     EXPECT_EQ(ReadExchangeFile(dir / "f", image, info), c.Expected) << c.Name;
+  }
+}
+
+// A host's metadata that does not fit its file is left out; the image is
+// still the host's image, and the host keeps its own metadata anyway.
+TEST(ExchangeFile, ATrailerThatDoesNotFitCostsOnlyTheMetadata) {
+  struct TCase {
+    const char *Name;
+    size_t LengthByte;
+    uint8_t Value;
+  };
+  // Each changes one byte of the length 600 (58 02 00 00).
+  for (const TCase &c : {TCase{"far past the end", 5, 0xFF},
+                         TCase{"one byte past the end", 4, 0x59}, TCase{"negative", 7, 0x80}}) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    HostFile f = HostFile::Make(4, 2, 4, 16);
+    f.Tail = Trailer(600, 1);
+    f.Tail[c.LengthByte] = c.Value;
+    f.Write(dir / "f");
+    TVxPixelBuffer image;
+    TExchangeImage info;
+    ASSERT_EQ(ReadExchangeFile(dir / "f", image, info), TExchangeStatus::Ok);
+    EXPECT_TRUE(info.Exif.empty());
+    ASSERT_EQ(image.GetBounds(), (TVxRect{0, 0, 4, 2}));
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        ASSERT_EQ(image.PixelAddress(x, y)[0], HostFile::Value(x, y, 2));
+        ASSERT_EQ(image.PixelAddress(x, y)[2], HostFile::Value(x, y, 0));
+      }
   }
 }
 

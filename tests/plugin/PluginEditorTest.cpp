@@ -146,6 +146,18 @@ TEST_F(PluginEditorTest, OkFillsUnpaddedHostRows) {
   EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
 }
 
+// A host that leaves the plug-in no exit code to read still gets the image
+// the user confirmed.
+TEST_F(PluginEditorTest, OkReachesAHostThatIgnoresItsChildren) {
+  const TChildSignal ignoring(SIG_IGN);
+  THost host(64, 48, 3, 192, {0, 0, 48, 64});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartAndAnswer(host, TEditorAnswer::Ok), 0);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("Error:")));
+  EXPECT_EQ(host.CheckReturned(3), "");
+  EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+}
+
 // Cancel, or closing the window without OK: the editor ends with -1.
 TEST_F(PluginEditorTest, CancelOrClosingLeavesTheHostImageAsItWas) {
   for (TEditorAnswer answer : {TEditorAnswer::Cancel, TEditorAnswer::CloseWindow}) {

@@ -103,7 +103,7 @@ TEST(PluginExchange, RefusesAnAnswerThatIsNotTheImageOrDoesNotFitItsFile) {
     const char *What;
     int32_t Field;  // byte offset of the header field to change, -1 for none
     int32_t Value;
-    int64_t Truncate;  // bytes to cut off the end
+    int64_t Truncate;  // bytes to cut off the editor's rows, and what follows them
     TReadBackStatus Expected;
   };
   const TCase cases[] = {
@@ -132,16 +132,62 @@ TEST(PluginExchange, RefusesAnAnswerThatIsNotTheImageOrDoesNotFitItsFile) {
       TFileMapping mapping(file.string(), TFileMapping::ExistingReadWrite);
       uint8_t *bytes = mapping.MapView(0, 0, TFileMapping::WriteAccess);
       ASSERT_NE(bytes, nullptr);
+      const TExchangeHeader answer = ReadExchangeHeader(bytes);
       if (c.Field >= 0) WriteExchangeInt(bytes + c.Field, c.Value);
       mapping.UnmapView(bytes);
       if (c.Truncate > 0) {
-        ASSERT_TRUE(mapping.SetSize(mapping.FileSize() - static_cast<uint64_t>(c.Truncate)));
+        const int64_t rowsEnd = ExchangePixelOffset + int64_t{answer.Stride} * answer.Height;
+        ASSERT_TRUE(mapping.SetSize(static_cast<uint64_t>(rowsEnd - c.Truncate)));
       }
     }
     std::vector<uint8_t> out(host.Bytes.size(), 0xA5);
     EXPECT_EQ(ReadBackHostImage(file.string(), host.Header, {out.data(), 20, 3}), c.Expected);
     EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0xA5)) << "the host's rows were touched";
   }
+}
+
+// Only the editor's complete answer after OK carries the result that
+// stands in for a lost exit code. The answer here: 36 bytes, four rows of
+// 20, the result at 116.
+TEST(PluginExchange, AnAnswerIsConfirmedOnlyByTheResultAfterItsRows) {
+  struct TCase {
+    const char *What;
+    bool Answered;  // the editor wrote its answer
+    int32_t Cut;    // bytes cut off the end
+    int32_t Field;  // byte offset of a value to change, -1 for none
+    int32_t Value;
+    bool Confirmed;
+  };
+  const TCase cases[] = {
+      {"the editor's answer", true, 0, -1, 0, true},
+      {"the plug-in's own file", false, 0, -1, 0, false},
+      {"result cut short", true, 1, -1, 0, false},
+      {"no result", true, 8, -1, 0, false},
+      {"another result", true, 0, 120, 1, false},
+      {"another tag", true, 0, 116, 0x454E4F45, false},
+      {"a header taller than the rows", true, 0, 24, 5, false},
+  };
+  testsupport::TempDir dir;
+  const fs::path file = dir / "x";
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    const THostBlock host(6, 4, 3, 18);
+    ASSERT_TRUE(WriteHostImage(file.string(), host.Header, host.Bytes.data()));
+    if (c.Answered) AnswerAsEditor(file);
+    {
+      TFileMapping mapping(file.string(), TFileMapping::ExistingReadWrite);
+      uint8_t *bytes = mapping.MapView(0, 0, TFileMapping::WriteAccess);
+      ASSERT_NE(bytes, nullptr);
+      if (c.Field >= 0) WriteExchangeInt(bytes + c.Field, c.Value);
+      mapping.UnmapView(bytes);
+      if (c.Cut > 0) {
+        ASSERT_TRUE(mapping.SetSize(mapping.FileSize() - static_cast<uint64_t>(c.Cut)));
+      }
+    }
+    EXPECT_EQ(AnswerConfirmed(file.string()), c.Confirmed);
+    fs::remove(file);
+  }
+  EXPECT_FALSE(AnswerConfirmed(file.string()));
 }
 
 TEST(PluginExchange, RefusesHostRowsTooShortForTheImage) {

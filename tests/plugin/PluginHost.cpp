@@ -1,8 +1,10 @@
 #include "PluginHost.h"
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -151,6 +153,24 @@ bool THost::OutputUntouched() const {
 }  // namespace pluginhost
 
 namespace pluginhost {
+
+TChildSignal::TChildSignal(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCHLD, &action, &Kept);
+}
+
+TChildSignal::~TChildSignal() { sigaction(SIGCHLD, &Kept, nullptr); }
+
+// As hosts with children of their own do it: every ended child, whoever
+// started it.
+void ReapChildren(int) {
+  const int saved = errno;
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
 
 void InstallEditor(const std::filesystem::path &folder, const std::string &path) {
   const std::filesystem::path value =

@@ -3,6 +3,7 @@
 // library, reads its property list, and calls its entry point with a
 // filter record over an RGB image it owns, answering advanceState itself.
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -80,6 +81,21 @@ class THost {
 }  // namespace pluginhost
 
 namespace pluginhost {
+
+// The host's SIGCHLD disposition while this lives: SIG_IGN, or
+// ReapChildren for a host that reaps its children itself. Either way the
+// plug-in cannot learn the editor's exit code.
+class TChildSignal {
+ public:
+  explicit TChildSignal(void (*handler)(int));
+  ~TChildSignal();
+  TChildSignal(const TChildSignal &) = delete;
+  TChildSignal &operator=(const TChildSignal &) = delete;
+
+ private:
+  struct sigaction Kept {};
+};
+void ReapChildren(int);
 
 // Points the machine store at folder and writes path there as the editor's,
 // as the installer does; TMPDIR goes to folder/tmp, where the exchange

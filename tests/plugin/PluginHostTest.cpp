@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "PluginHost.h"
@@ -37,9 +41,15 @@ class PluginHostTest : public testing::Test {
     ASSERT_TRUE(Library->Loaded()) << Library->Why();
   }
   // An editor that is a shell script ending with code.
-  std::string ScriptEditor(int code) {
+  std::string ScriptEditor(int code) { return Script("exit " + std::to_string(code)); }
+  // The editor's stand-in, answering as after OK with the image changed as
+  // `how` says (see ExchangeStandIn.cpp).
+  std::string StandInEditor(const std::string &how) {
+    return Script("exec \"" EXCHANGE_STANDIN "\" " + how + " \"$1\"");
+  }
+  std::string Script(const std::string &line) {
     const fs::path script = Dir / "editor.sh";
-    std::ofstream(script) << "#!/bin/sh\nexit " << code << "\n";
+    std::ofstream(script) << "#!/bin/sh\n" << line << "\n";
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
   }
@@ -193,13 +203,84 @@ TEST_F(PluginHostTest, OkAndCancelDecideWhetherThePixelsComeBack) {
 }
 
 TEST_F(PluginHostTest, AnAnswerOfAnotherSizeIsNotCopied) {
-  Load(EXCHANGE_RESIZER);
+  Load(StandInEditor("narrow"));
   THost host(40, 30, 3, 120, {5, 10, 25, 30});
   std::string said;
   EXPECT_EQ(Start(host, said), -128);
   EXPECT_EQ(said, "Error: Transfer image data error.\n");
   EXPECT_TRUE(host.OutputUntouched());
   EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+}
+
+// Hosts that take their children's exit status themselves: the edits
+// still come back, through the result the editor writes last.
+TEST_F(PluginHostTest, TheAnswerComesBackWhenTheHostTakesTheEditorsExitCode) {
+  struct TCase {
+    const char *Host;
+    void (*Handler)(int);
+  };
+  for (const TCase &c :
+       {TCase{"ignores SIGCHLD", SIG_IGN}, TCase{"reaps its children", ReapChildren}}) {
+    SCOPED_TRACE(c.Host);
+    Load(StandInEditor("invert"));
+    const TChildSignal host(c.Handler);
+    THost image(40, 30, 4, 160, {5, 10, 25, 30});
+    std::string said;
+    EXPECT_EQ(Start(image, said), 0);
+    EXPECT_EQ(said, "");
+    int changed = 0;
+    EXPECT_EQ(image.CheckReturnedPaintedIn(image.Record.filterRect, changed), "");
+    EXPECT_EQ(changed, 20 * 20);
+    EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+    Library.reset();
+  }
+}
+
+// With neither an exit code nor the editor's result the plug-in cannot know
+// what the user did, and says so instead of dropping the edits in silence.
+TEST_F(PluginHostTest, AnEditorThatEndsWithoutAnswerOrExitCodeIsReported) {
+  struct TCase {
+    const char *What;
+    const char *Editor;
+    void (*Handler)(int);
+  };
+  const TCase cases[] = {
+      {"a host that ignores SIGCHLD", "exit 1", SIG_IGN},
+      {"an editor killed", "kill -KILL $$", SIG_DFL},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(Script(c.Editor));
+    const TChildSignal host(c.Handler);
+    THost image(8, 8, 3, 24, {0, 0, 8, 8});
+    std::string said;
+    EXPECT_EQ(Start(image, said), -128);
+    EXPECT_EQ(said,
+              "Error: The editor ended without handing the image back. The image is unchanged.\n");
+    EXPECT_TRUE(image.OutputUntouched());
+    ExpectRectsCleared(image.Record);
+    EXPECT_THAT(ExchangeFilesLeft(Dir.Path()), testing::IsEmpty());
+    Library.reset();
+  }
+}
+
+// Most hosts never unload a filter: they exit with it loaded, and the
+// library ends with the process. That must be as quiet as an unload.
+TEST_F(PluginHostTest, AHostThatExitsWithTheLibraryLoadedEndsCleanly) {
+  const std::string editor = ScriptEditor(0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallEditor(Dir.Path(), editor);
+    TPluginLibrary library(VELORA_PLUGIN_LIBRARY);  // exit() never reaches its dlclose
+    THost host(8, 8, 3, 24, {0, 0, 8, 8});
+    const bool ran = library.Loaded() && host.Run(library, VxFilterSelectorStart) == 0;
+    std::exit(ran ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << strsignal(WTERMSIG(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(PluginHostTest, AHostThatRefusesTheOutputKeepsItsImage) {

@@ -20,14 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The exit code as the plug-in sees it: only 0 means the user pressed OK.
+// The exit code as the plug-in sees it: only 0 means the user pressed OK,
+// and an editor killed is told apart from one that ended with -1 (Cancel).
 TEST(ChildProcess, TellsTheExitCodeAndNothingElseAsZero) {
   struct TCase {
     const char *Script;
     int Expected;
+    bool Known;
   };
-  for (const TCase &c : {TCase{"exit 0", 0}, TCase{"exit 255", -1}, TCase{"exit 3", 3},
-                         TCase{"kill -KILL $$", -1}}) {
+  for (const TCase &c : {TCase{"exit 0", 0, true}, TCase{"exit 255", -1, true},
+                         TCase{"exit 3", 3, true}, TCase{"kill -KILL $$", -1, false}}) {
     SCOPED_TRACE(c.Script);
     testsupport::TempDir dir;
     const fs::path script = dir / "run.sh";
@@ -35,6 +37,7 @@ TEST(ChildProcess, TellsTheExitCodeAndNothingElseAsZero) {
     platform::ChildProcess run;
     ASSERT_TRUE(run.Start("/bin/sh", script.string(), ""));
     EXPECT_EQ(run.WaitForExit(), c.Expected);
+    EXPECT_EQ(run.ExitCodeKnown(), c.Known);
   }
 }
 
