@@ -93,6 +93,11 @@ constexpr uint32_t PropertyTagMakerNote = 0x927C;
 // unchanged the saved note is rebuilt from it, so offsets inside the note point
 // where they should; otherwise 0x927C is written as it is.
 constexpr uint32_t PropertyTagMakerNoteFields = 0x00F0927C;
+// A maker note whose offsets count from the TIFF header of its file (Canon's,
+// Sanyo's and many others): a checksum of the 0x927C item it was read with,
+// then the note's offset from that header (4 bytes). Such a note is saved as
+// it is, with those offsets moved along with it, in place of a rebuilt one.
+constexpr uint32_t PropertyTagMakerNotePlace = 0x00F1927C;
 
 // True for the tags that describe or carry the embedded thumbnail
 // (0x5012-0x5019 and 0x501B-0x503B; 0x501A is not one of them).
