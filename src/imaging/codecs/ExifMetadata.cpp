@@ -4,15 +4,17 @@
 // embedded JPEG thumbnail becomes 0x501B, described by 0x5012-0x5019. The
 // colour profile, XMP, IPTC and a maker note Exiv2 understands travel as items
 // of their own and are written back through Exiv2, which puts each where the
-// target format keeps it. Values are little-endian whatever the file's byte
-// order. Exiv2 reports problems by exceptions and log messages: the former
-// become statuses, the latter are muted.
+// target format keeps it. A maker note whose offsets count from the TIFF header
+// is written as it was read, its offsets moved to where it lands. Values are little-endian whatever
+// the file's byte order. Exiv2 reports problems by exceptions and log messages: the former become
+// statuses, the latter are muted.
 
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
