@@ -288,15 +288,26 @@ void AddMakerNoteFields(const Exiv2::ExifData &exif, TVxPropertyItems &items) {
   items.push_back(std::move(item));
 }
 
+// The note's offset from the TIFF header of the file: found in the EXIF block
+// where the format keeps it plain, else where Exiv2 read the notes it knows,
+// else from the note itself.
+std::optional<uint32_t> NoteOffsetInFile(TByteView file, const Exiv2::ExifData &exif,
+                                         const std::vector<uint8_t> &note) {
+  if (const auto found = NoteOffsetInBlock(ExifTiffBlock(file), note)) return found;
+  const auto known = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+  if (known != exif.end()) return static_cast<uint32_t>(known->toLong());
+  return GuessNoteOffset(note);
+}
+
 // A note whose offsets count from the TIFF header travels with the place it
 // was read at instead of Exiv2's decoded fields: a note rebuilt from those
 // loses the values Exiv2 does not know and gains entries of Exiv2's own.
-bool AddMakerNotePlace(TByteView file, TVxPropertyItems &items) {
+bool AddMakerNotePlace(TByteView file, const Exiv2::ExifData &exif, TVxPropertyItems &items) {
   const auto note = std::find_if(items.begin(), items.end(), [](const TVxPropertyItem &item) {
     return item.Tag == PropertyTagMakerNote;
   });
   if (note == items.end()) return false;
-  const std::optional<uint32_t> offset = NoteOffsetInBlock(ExifTiffBlock(file), note->Value);
+  const std::optional<uint32_t> offset = NoteOffsetInFile(file, exif, note->Value);
   if (!offset || !CountsFromTiffHeader(note->Value, *offset)) return false;
   TVxPropertyItem place{PropertyTagMakerNotePlace, PropertyTypeUndefined, {}};
   AppendLittleEndian(place.Value, Checksum(note->Value), 8);
@@ -351,7 +362,8 @@ TVxImageStatus ReadPropertyItems(TByteView file, TVxPropertyItems &items) {
     image->readMetadata();
     // In a TIFF file the second IFD is the next page, not a thumbnail.
     AddExifItems(image->exifData(), !LooksLikeTiff(file), items);
-    if (!AddMakerNotePlace(file, items)) AddMakerNoteFields(image->exifData(), items);
+    if (!AddMakerNotePlace(file, image->exifData(), items))
+      AddMakerNoteFields(image->exifData(), items);
     AddEmbeddedItems(*image, items);
   } catch (const std::bad_alloc &) {
     items.clear();

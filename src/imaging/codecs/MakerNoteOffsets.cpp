@@ -15,6 +15,8 @@ constexpr int MaxDepth = 4;
 constexpr uint16_t TypeLong = 4;
 constexpr uint16_t TypeUndefined = 7;
 constexpr uint16_t TypeIfd = 13;
+// A TIFF header and at least one directory come before any maker note.
+constexpr uint32_t MinNoteOffset = 8 + 2 + 12 + 4;
 
 uint32_t TypeSize(uint16_t type) {
   switch (type) {
@@ -38,6 +40,23 @@ uint32_t TypeSize(uint16_t type) {
     default:
       return 0;
   }
+}
+
+uint16_t Read16(const std::vector<uint8_t> &bytes, size_t at, bool bigEndian) {
+  const uint8_t *p = bytes.data() + at;
+  return static_cast<uint16_t>(bigEndian ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+}
+
+uint32_t Read32(const std::vector<uint8_t> &bytes, size_t at, bool bigEndian) {
+  const uint8_t *p = bytes.data() + at;
+  return bigEndian ? uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]
+                   : uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+void Write32(std::vector<uint8_t> &bytes, size_t at, uint32_t value, bool bigEndian) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] =
+        static_cast<uint8_t>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
 }
 
 // The IFDs of a note read at `Base` bytes from its TIFF header, and the
@@ -65,28 +84,14 @@ class TNoteIfds {
     return offsets;
   }
 
-  uint32_t U32(size_t at) const {
-    const uint8_t *p = Note.data() + at;
-    return BigEndian ? uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]
-                     : uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-  }
-
-  static void Put32(std::vector<uint8_t> &note, size_t at, uint32_t value, bool bigEndian) {
-    for (int i = 0; i < 4; ++i)
-      note[at + static_cast<size_t>(i)] =
-          static_cast<uint8_t>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
-  }
-
  private:
   const std::vector<uint8_t> &Note;
   const bool BigEndian;
   const uint32_t Base;
   std::vector<size_t> Found;
 
-  uint16_t U16(size_t at) const {
-    const uint8_t *p = Note.data() + at;
-    return static_cast<uint16_t>(BigEndian ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
-  }
+  uint16_t U16(size_t at) const { return Read16(Note, at, BigEndian); }
+  uint32_t U32(size_t at) const { return Read32(Note, at, BigEndian); }
 
   // The place in the note of `size` bytes at an offset from the TIFF header.
   std::optional<size_t> Inside(uint32_t offset, uint64_t size) const {
@@ -155,10 +160,24 @@ bool HasFooterFor(const std::vector<uint8_t> &note, uint32_t offset, bool &bigEn
     bigEndian = true;
   else
     return false;
-  return TNoteIfds(note, bigEndian, 0).U32(note.size() - 4) == offset;
+  return Read32(note, note.size() - 4, bigEndian) == offset;
 }
 
 uint16_t BigEndian16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// The smallest offset of a value outside the IFD at `start`.
+std::optional<uint32_t> FirstValue(const std::vector<uint8_t> &note, size_t start, uint32_t count,
+                                   bool bigEndian) {
+  std::optional<uint32_t> first;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = start + 2 + 12 * i;
+    const uint64_t bytes =
+        uint64_t{TypeSize(Read16(note, entry + 2, bigEndian))} * Read32(note, entry + 4, bigEndian);
+    const uint32_t value = Read32(note, entry + 8, bigEndian);
+    if (bytes > 4 && (!first || value < *first)) first = value;
+  }
+  return first;
+}
 
 }  // namespace
 
@@ -199,13 +218,25 @@ bool MoveMakerNote(std::vector<uint8_t> &note, uint32_t from, uint32_t to) {
   bool footerBigEndian = false;
   const bool footer = HasFooterFor(note, from, footerBigEndian);
   const uint32_t shift = to - from;  // modulo 2^32: a move back works the same way
-  TNoteIfds ifds(note, layout->BigEndian, from);
-  std::vector<uint32_t> moved;
-  for (const size_t at : layout->Offsets) moved.push_back(ifds.U32(at) + shift);
-  for (size_t i = 0; i < moved.size(); ++i)
-    TNoteIfds::Put32(note, layout->Offsets[i], moved[i], layout->BigEndian);
-  if (footer) TNoteIfds::Put32(note, note.size() - 4, to, footerBigEndian);
+  for (const size_t at : layout->Offsets)
+    Write32(note, at, Read32(note, at, layout->BigEndian) + shift, layout->BigEndian);
+  if (footer) Write32(note, note.size() - 4, to, footerBigEndian);
   return true;
+}
+
+std::optional<uint32_t> GuessNoteOffset(const std::vector<uint8_t> &note) {
+  for (const size_t signature : SignatureSizes)
+    for (const bool bigEndian : {false, true}) {
+      if (signature + 2 > note.size()) continue;
+      const uint32_t count = Read16(note, signature, bigEndian);
+      const size_t valuesAt = signature + 2 + 12 * size_t{count} + 4;
+      if (count == 0 || count > MaxEntries || valuesAt > note.size()) continue;
+      const std::optional<uint32_t> first = FirstValue(note, signature, count, bigEndian);
+      if (!first || *first < valuesAt + MinNoteOffset) continue;
+      const uint32_t offset = *first - static_cast<uint32_t>(valuesAt);
+      if (CountsFromTiffHeader(note, offset)) return offset;
+    }
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -24,6 +24,11 @@ std::optional<uint32_t> NoteOffsetInBlock(TByteView block, const std::vector<uin
 // offsets counted from that header.
 bool CountsFromTiffHeader(const std::vector<uint8_t> &note, uint32_t offset);
 
+// Where such a note lay when it was written, for a file whose EXIF block
+// cannot be searched (PNG keeps it compressed): cameras put the values right
+// behind the IFD, so the first of them tells.
+std::optional<uint32_t> GuessNoteOffset(const std::vector<uint8_t> &note);
+
 // Shifts the offsets of such a note, its sub-directories and the footer some
 // makers add with the note's own place, for a move from `from` to `to`. False,
 // and the note unchanged, for a note of any other kind.

@@ -138,7 +138,7 @@ const char *const Fixtures[] = {
     "Canon_PowerShot_S40.jpg", "olympus-c960.jpg",        "DSCN0010.jpg",
     "BlueSquare.jpg",          "landscape_6.jpg",         "adobe_rgb_r03.jpg",
     "orientation3.tif",        "orientation6.tif",        "canon_offset_note.jpg",
-    "sanyo_offset_note.jpg",   "olympus_subifd_note.jpg",
+    "sanyo_offset_note.jpg",   "olympus_subifd_note.jpg", "sanyo_offset_note.png",
 };
 
 fs::path Fixture(const std::string &name) { return DataPath("imaging/codecs/metadata/" + name); }

@@ -4,9 +4,15 @@ the camera writes it, with its value offsets counted from the TIFF header.
 
     make_maker_note_fixtures.py canon|sanyo|olympus OUT.exif
     exiftool -o NAME.jpg "-EXIF<=OUT.exif" adobe_rgb_r03.jpg
+
+or, with a PNG as the third argument, that PNG with the block as a compressed
+"Raw profile type exif" text chunk after its header, as Exiv2 writes it:
+
+    make_maker_note_fixtures.py sanyo NAME.png BASE.png
 """
 import struct
 import sys
+import zlib
 
 TYPE_SIZE = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1, 9: 4, 10: 8}
 
@@ -148,6 +154,17 @@ def olympus_note(at):
     return ifd(bo, entries, at, b'OLYMP\0\x01\0')
 
 
+def raw_profile_png(exif, png):
+    text = b'\nexif\n%8d\n' % len(exif)
+    hexed = exif.hex().encode()
+    text += b''.join(hexed[i:i + 72] + b'\n' for i in range(0, len(hexed), 72))
+    body = b'Raw profile type exif\0\0' + zlib.compress(text)
+    chunk = struct.pack('>I', len(body)) + b'zTXt' + body
+    chunk += struct.pack('>I', zlib.crc32(b'zTXt' + body))
+    header_end = 8 + 8 + 13 + 4  # signature, IHDR
+    return png[:header_end] + chunk + png[header_end:]
+
+
 if __name__ == '__main__':
     kind, out = sys.argv[1], sys.argv[2]
     if kind == 'canon':
@@ -156,5 +173,7 @@ if __name__ == '__main__':
         block = exif_block('<', 'OLYMPUS OPTICAL CO.,LTD', 'E-1', 0x180, olympus_note)
     else:
         block = exif_block('>', 'SANYO Electric Co.,Ltd.', 'SR6', 0x180, sanyo_note)
+    if len(sys.argv) > 3:
+        block = raw_profile_png(b'Exif\0\0' + block, open(sys.argv[3], 'rb').read())
     with open(out, 'wb') as f:
         f.write(block)
