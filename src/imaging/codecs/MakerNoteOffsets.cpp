@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
 namespace platform {
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr std::array<size_t, 4> SignatureSizes{0, 6, 8, 12};
 constexpr uint32_t MaxEntries = 1000;
 constexpr int MaxDepth = 4;
+// Entries looked at in one note at most: directories that point at each other
+// must not make a load take forever.
+constexpr size_t EntryBudget = 1000000;
 constexpr uint16_t TypeLong = 4;
 constexpr uint16_t TypeUndefined = 7;
 constexpr uint16_t TypeIfd = 13;
@@ -59,19 +63,28 @@ void Write32(std::vector<uint8_t> &bytes, size_t at, uint32_t value, bool bigEnd
         static_cast<uint8_t>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
 }
 
+// What the directories of one note share while they are walked.
+struct TWalk {
+  std::set<size_t> Started;  // each directory is walked once
+  size_t Budget = EntryBudget;
+};
+
 // The IFDs of a note read at `Base` bytes from its TIFF header, and the
 // places of every offset in them that counts from that header.
 class TNoteIfds {
  public:
-  TNoteIfds(const std::vector<uint8_t> &note, bool bigEndian, uint32_t base)
-      : Note(note), BigEndian(bigEndian), Base(base) {}
+  TNoteIfds(const std::vector<uint8_t> &note, bool bigEndian, uint32_t base, TWalk &walk)
+      : Note(note), BigEndian(bigEndian), Base(base), Shared(walk) {}
 
   // False when the bytes at `start` are no IFD whose values lie in the note.
   bool Walk(size_t start, int depth) {
     if (depth > MaxDepth || start + 2 > Note.size()) return false;
+    if (!Shared.Started.insert(start).second) return false;
     const uint32_t count = U16(start);
-    if (count == 0 || count > MaxEntries || start + 2 + 12 * size_t{count} > Note.size())
+    if (count == 0 || count > MaxEntries || start + 2 + 12 * size_t{count} > Note.size() ||
+        count > Shared.Budget)
       return false;
+    Shared.Budget -= count;
     for (uint32_t i = 0; i < count; ++i)
       if (!WalkEntry(start + 2 + 12 * size_t{i}, depth)) return false;
     return true;
@@ -88,6 +101,7 @@ class TNoteIfds {
   const std::vector<uint8_t> &Note;
   const bool BigEndian;
   const uint32_t Base;
+  TWalk &Shared;
   std::vector<size_t> Found;
 
   uint16_t U16(size_t at) const { return Read16(Note, at, BigEndian); }
@@ -102,7 +116,7 @@ class TNoteIfds {
   // A sub-directory is taken for one only when all of it checks out, so a
   // number that happens to point into the note is left alone.
   bool TakeSubIfd(size_t start, int depth) {
-    TNoteIfds sub(Note, BigEndian, Base);
+    TNoteIfds sub(Note, BigEndian, Base, Shared);
     if (!sub.Walk(start, depth + 1)) return false;
     Found.insert(Found.end(), sub.Found.begin(), sub.Found.end());
     return true;
@@ -142,7 +156,8 @@ struct TNoteLayout {
 std::optional<TNoteLayout> FindLayout(const std::vector<uint8_t> &note, uint32_t offset) {
   for (const size_t signature : SignatureSizes)
     for (const bool bigEndian : {false, true}) {
-      TNoteIfds ifds(note, bigEndian, offset);
+      TWalk walk;
+      TNoteIfds ifds(note, bigEndian, offset, walk);
       if (!ifds.Walk(signature, 0)) continue;
       TNoteLayout layout{bigEndian, ifds.Offsets()};
       if (!layout.Offsets.empty()) return layout;

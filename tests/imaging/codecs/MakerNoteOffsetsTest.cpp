@@ -61,6 +61,10 @@ TEST(MakerNoteOffsets, NotesOfAnyOtherKindAreLeftAsTheyAre) {
       {"a type no reader knows", Note({{1, 0x55, 4, Values(1)}}, 8)},
       {"more entries than bytes", {0xFF, 0x00, 1, 0, 3, 0, 4, 0, 0, 0}},
       {"a sub-directory that is its own parent", Note({{1, 13, 1, NoteAt}}, 8)},
+      // Walked naively, 300 entries pointing back at their own directory are
+      // 300^5 directories deep: a load that never ends.
+      {"numbers that all point at the directory itself",
+       Note(std::vector<TEntry>(300, {1, 4, 1, NoteAt}), 8)},
       {"a sub-directory pointing at nothing",
        Note({{1, 13, 1, Values(1)}, {2, 3, 4, Values(2)}}, 8)},
       {"no entries", Note({}, 8)},
