@@ -4,19 +4,22 @@
 // embedded JPEG thumbnail becomes 0x501B, described by 0x5012-0x5019. The
 // colour profile, XMP, IPTC and a maker note Exiv2 understands travel as items
 // of their own and are written back through Exiv2, which puts each where the
-// target format keeps it. Values are little-endian whatever the file's byte
-// order. Exiv2 reports problems by exceptions and log messages: the former
-// become statuses, the latter are muted.
+// target format keeps it. A maker note whose offsets count from the TIFF header
+// is written as it was read, its offsets moved to where it lands. Values are little-endian whatever
+// the file's byte order. Exiv2 reports problems by exceptions and log messages: the former become
+// statuses, the latter are muted.
 
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
 #include "imaging/codecs/ImageCodecs.h"
+#include "imaging/codecs/MakerNoteOffsets.h"
 
 namespace platform {
 namespace {
@@ -196,6 +199,23 @@ uint64_t Checksum(const std::vector<uint8_t> &bytes) {
   return hash;
 }
 
+void AppendLittleEndian(std::vector<uint8_t> &bytes, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t LittleEndian(const uint8_t *bytes, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  return value;
+}
+
+// True while an item that describes the maker note (it starts with the
+// checksum of the note it was read with) still belongs to the 0x927C item.
+bool DescribesNote(const TVxPropertyItem *described, const TVxPropertyItem *note) {
+  return described && note && described->Value.size() > 8 &&
+         LittleEndian(described->Value.data(), 8) == Checksum(note->Value);
+}
+
 // A resolution as an unsigned rational, exact for whole and hundredth values.
 std::vector<uint8_t> RationalBytes(float value) {
   const bool whole = value == static_cast<float>(static_cast<uint32_t>(value));
@@ -262,11 +282,38 @@ void AddMakerNoteFields(const Exiv2::ExifData &exif, TVxPropertyItems &items) {
   } catch (const Exiv2::AnyError &) {
     return;  // the note still travels as the bytes of 0x927C
   }
-  const uint64_t checksum = Checksum(MakeItem(PropertyTagMakerNote, *note).Value);
   TVxPropertyItem item{PropertyTagMakerNoteFields, PropertyTypeUndefined, {}};
-  for (int i = 0; i < 8; ++i) item.Value.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
+  AppendLittleEndian(item.Value, Checksum(MakeItem(PropertyTagMakerNote, *note).Value), 8);
   item.Value.insert(item.Value.end(), block.begin(), block.end());
   items.push_back(std::move(item));
+}
+
+// The note's offset from the TIFF header of the file: found in the EXIF block
+// where the format keeps it plain, else where Exiv2 read the notes it knows,
+// else from the note itself.
+std::optional<uint32_t> NoteOffsetInFile(TByteView file, const Exiv2::ExifData &exif,
+                                         const std::vector<uint8_t> &note) {
+  if (const auto found = NoteOffsetInBlock(ExifTiffBlock(file), note)) return found;
+  const auto known = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+  if (known != exif.end()) return static_cast<uint32_t>(known->toLong());
+  return GuessNoteOffset(note);
+}
+
+// A note whose offsets count from the TIFF header travels with the place it
+// was read at instead of Exiv2's decoded fields: a note rebuilt from those
+// loses the values Exiv2 does not know and gains entries of Exiv2's own.
+bool AddMakerNotePlace(TByteView file, const Exiv2::ExifData &exif, TVxPropertyItems &items) {
+  const auto note = std::find_if(items.begin(), items.end(), [](const TVxPropertyItem &item) {
+    return item.Tag == PropertyTagMakerNote;
+  });
+  if (note == items.end()) return false;
+  const std::optional<uint32_t> offset = NoteOffsetInFile(file, exif, note->Value);
+  if (!offset || !CountsFromTiffHeader(note->Value, *offset)) return false;
+  TVxPropertyItem place{PropertyTagMakerNotePlace, PropertyTypeUndefined, {}};
+  AppendLittleEndian(place.Value, Checksum(note->Value), 8);
+  AppendLittleEndian(place.Value, *offset, 4);
+  items.push_back(std::move(place));
+  return true;
 }
 
 void AddBytesItem(uint32_t tag, uint16_t type, const uint8_t *data, size_t size,
@@ -315,7 +362,8 @@ TVxImageStatus ReadPropertyItems(TByteView file, TVxPropertyItems &items) {
     image->readMetadata();
     // In a TIFF file the second IFD is the next page, not a thumbnail.
     AddExifItems(image->exifData(), !LooksLikeTiff(file), items);
-    AddMakerNoteFields(image->exifData(), items);
+    if (!AddMakerNotePlace(file, image->exifData(), items))
+      AddMakerNoteFields(image->exifData(), items);
     AddEmbeddedItems(*image, items);
   } catch (const std::bad_alloc &) {
     items.clear();
@@ -336,6 +384,7 @@ struct TEmbedded {
   const TVxPropertyItem *Iptc = nullptr;
   const TVxPropertyItem *MakerNote = nullptr;
   const TVxPropertyItem *MakerNoteFields = nullptr;
+  const TVxPropertyItem *MakerNotePlace = nullptr;
 };
 
 TEmbedded FindEmbedded(const TVxPropertyItems &items) {
@@ -346,6 +395,7 @@ TEmbedded FindEmbedded(const TVxPropertyItems &items) {
     if (item.Tag == PropertyTagIPTC) found.Iptc = &item;
     if (item.Tag == PropertyTagMakerNote) found.MakerNote = &item;
     if (item.Tag == PropertyTagMakerNoteFields) found.MakerNoteFields = &item;
+    if (item.Tag == PropertyTagMakerNotePlace) found.MakerNotePlace = &item;
   }
   return found;
 }
@@ -355,10 +405,7 @@ TEmbedded FindEmbedded(const TVxPropertyItems &items) {
 Exiv2::ExifData MakerNoteFields(const TEmbedded &embedded) {
   Exiv2::ExifData fields;
   const TVxPropertyItem *stored = embedded.MakerNoteFields;
-  if (!embedded.MakerNote || !stored || stored->Value.size() <= 8) return fields;
-  uint64_t checksum = 0;
-  for (int i = 0; i < 8; ++i) checksum |= static_cast<uint64_t>(stored->Value[i]) << (8 * i);
-  if (checksum != Checksum(embedded.MakerNote->Value)) return fields;
+  if (!DescribesNote(stored, embedded.MakerNote)) return fields;
   Exiv2::ExifData block;
   try {
     Exiv2::ExifParser::decode(block, stored->Value.data() + 8,
@@ -370,6 +417,51 @@ Exiv2::ExifData MakerNoteFields(const TEmbedded &embedded) {
     if (IsMakerNoteGroup(datum.groupName()) && !IsStaleMakerNoteOffset(datum.key()))
       fields.add(datum);
   return fields;
+}
+
+// Where the 0x927C item was read, while it is still the note read there.
+std::optional<uint32_t> MakerNotePlace(const TEmbedded &embedded) {
+  const TVxPropertyItem *place = embedded.MakerNotePlace;
+  if (!DescribesNote(place, embedded.MakerNote) || place->Value.size() != 12) return std::nullopt;
+  return static_cast<uint32_t>(LittleEndian(place->Value.data() + 8, 4));
+}
+
+struct TPlacedNote {
+  uint32_t Offset = 0;
+  std::vector<uint8_t> Bytes;
+};
+
+// The note as it must read where it lies in `block`.
+std::optional<TPlacedNote> PlaceNote(TByteView block, const TEmbedded &embedded) {
+  const std::optional<uint32_t> from = MakerNotePlace(embedded);
+  if (!from) return std::nullopt;
+  TPlacedNote placed{0, embedded.MakerNote->Value};
+  const std::optional<uint32_t> to = NoteOffsetInBlock(block, placed.Bytes);
+  if (!to || !MoveMakerNote(placed.Bytes, *from, *to)) return std::nullopt;
+  placed.Offset = *to;
+  return placed;
+}
+
+// A JPEG or PNG gets the EXIF block Exiv2 encodes from the fields alone, so
+// the note's place in the file is known before the file is written; the moved
+// note is as long as before and lands at the same place.
+void PlaceNoteBeforeWriting(Exiv2::ExifData &exif, Exiv2::ByteOrder order,
+                            const TEmbedded &embedded) {
+  const auto datum = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+  if (datum == exif.end() || !MakerNotePlace(embedded)) return;
+  Exiv2::Blob block;
+  Exiv2::ExifParser::encode(block, order, exif);
+  if (const auto placed = PlaceNote({block.data(), block.size()}, embedded)) {
+    const Exiv2::DataValue value(placed->Bytes.data(), static_cast<long>(placed->Bytes.size()));
+    datum->setValue(&value);
+  }
+}
+
+// A TIFF is laid out anew by Exiv2 around its own pixel data: the note is
+// found in the written file and moved where it lies.
+void PlaceNoteAfterWriting(std::vector<uint8_t> &file, const TEmbedded &embedded) {
+  if (const auto placed = PlaceNote({file.data(), file.size()}, embedded))
+    std::copy(placed->Bytes.begin(), placed->Bytes.end(), file.begin() + placed->Offset);
 }
 
 void AddExifField(const TVxPropertyItem &item, uint32_t directory, float dpiX, float dpiY,
@@ -387,7 +479,7 @@ void AddExifField(const TVxPropertyItem &item, uint32_t directory, float dpiX, f
 
 Exiv2::ExifData ExifFields(const TVxPropertyItems &items, const TEmbedded &embedded, float dpiX,
                            float dpiY) {
-  Exiv2::ExifData exif = MakerNoteFields(embedded);
+  Exiv2::ExifData exif = MakerNotePlace(embedded) ? Exiv2::ExifData() : MakerNoteFields(embedded);
   const bool noteRebuilt = !exif.empty();
   for (const TVxPropertyItem &item : items) {
     const uint32_t directory = DirectoryOfItemTag(item.Tag);
@@ -436,12 +528,18 @@ TVxImageStatus AttachPropertyItems(std::vector<uint8_t> &file, const TVxProperty
   SilenceExiv2();
   try {
     const TEmbedded embedded = FindEmbedded(items);
-    const Exiv2::ExifData exif = ExifFields(items, embedded, dpiX, dpiY);
+    Exiv2::ExifData exif = ExifFields(items, embedded, dpiX, dpiY);
     if (exif.empty() && !embedded.Icc && !embedded.Xmp && !embedded.Iptc) return TVxImageStatus::Ok;
 
     auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     if (!image.get()) return TVxImageStatus::InvalidParameter;
     image->readMetadata();
+    const bool tiff = LooksLikeTiff({file.data(), file.size()});
+    if (!tiff) {
+      const Exiv2::ByteOrder order = image->byteOrder();
+      PlaceNoteBeforeWriting(exif, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
+                             embedded);
+    }
     image->setExifData(exif);
     SetEmbedded(*image, embedded);
     image->writeMetadata();
@@ -453,6 +551,7 @@ TVxImageStatus AttachPropertyItems(std::vector<uint8_t> &file, const TVxProperty
     const long read = io.read(rewritten.data(), size);
     io.close();
     if (read != size) return TVxImageStatus::WriteFailed;
+    if (tiff) PlaceNoteAfterWriting(rewritten, embedded);
     file = std::move(rewritten);
   } catch (const std::bad_alloc &) {
     return TVxImageStatus::OutOfMemory;

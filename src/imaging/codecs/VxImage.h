@@ -87,12 +87,18 @@ constexpr uint32_t PropertyTagICCProfile = 0x8773;
 constexpr uint32_t PropertyTagXMP = 0x02BC;   // the XMP packet as text
 constexpr uint32_t PropertyTagIPTC = 0x83BB;  // the IPTC-IIM records
 constexpr uint32_t PropertyTagMakerNote = 0x927C;
-// A maker note the metadata library understands, in a form that survives a
-// move: a checksum of the 0x927C item it was read with, then an EXIF block with
-// the camera's make, model and the note's decoded fields. While 0x927C is
-// unchanged the saved note is rebuilt from it, so offsets inside the note point
-// where they should; otherwise 0x927C is written as it is.
+// A maker note the metadata library understands and whose offsets are its own
+// (not counted from the TIFF header), in a form that survives a move: a
+// checksum of the 0x927C item it was read with, then an EXIF block with the
+// camera's make, model and the note's decoded fields. While 0x927C is unchanged
+// the saved note is rebuilt from it, so offsets inside the note point where
+// they should; otherwise 0x927C is written as it is.
 constexpr uint32_t PropertyTagMakerNoteFields = 0x00F0927C;
+// A maker note whose offsets count from the TIFF header of its file (Canon's,
+// Sanyo's and many others): a checksum of the 0x927C item it was read with,
+// then the note's offset from that header (4 bytes). Such a note is saved as
+// it is, with those offsets moved along with it, in place of a rebuilt one.
+constexpr uint32_t PropertyTagMakerNotePlace = 0x00F1927C;
 
 // True for the tags that describe or carry the embedded thumbnail
 // (0x5012-0x5019 and 0x501B-0x503B; 0x501A is not one of them).

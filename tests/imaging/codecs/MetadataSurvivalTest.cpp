@@ -135,8 +135,10 @@ const TTarget Targets[] = {
 };
 
 const char *const Fixtures[] = {
-    "Canon_PowerShot_S40.jpg", "olympus-c960.jpg",  "DSCN0010.jpg",     "BlueSquare.jpg",
-    "landscape_6.jpg",         "adobe_rgb_r03.jpg", "orientation3.tif", "orientation6.tif",
+    "Canon_PowerShot_S40.jpg", "olympus-c960.jpg",        "DSCN0010.jpg",
+    "BlueSquare.jpg",          "landscape_6.jpg",         "adobe_rgb_r03.jpg",
+    "orientation3.tif",        "orientation6.tif",        "canon_offset_note.jpg",
+    "sanyo_offset_note.jpg",   "olympus_subifd_note.jpg", "sanyo_offset_note.png",
 };
 
 fs::path Fixture(const std::string &name) { return DataPath("imaging/codecs/metadata/" + name); }
@@ -273,38 +275,54 @@ TEST(MetadataSurvival, ItemsKeepTheirDirectoryAndTheEmbeddedMetadataAcrossASave)
 }
 
 TEST(MetadataSurvival, AChangedOrDamagedMakerNoteIsWrittenAsItIs) {
-  // The decoded note stands for the bytes it was read from; once the 0x927C
-  // item differs, or the decoded form is damaged, the item's bytes are written.
-  TVxImage source;
-  ASSERT_EQ(source.LoadFromFile(Fixture("Canon_PowerShot_S40.jpg")), TVxImageStatus::Ok);
-  TVxPixelBuffer pixels;
-  ASSERT_EQ(codectest::DecodeFile(Fixture("Canon_PowerShot_S40.jpg"), pixels), TVxImageStatus::Ok);
+  // The item that describes the note (its decoded fields, or the place its
+  // offsets count from) stands for the bytes it was read with; once the 0x927C
+  // item differs, or the description is damaged, the item's bytes are written.
+  struct TCase {
+    const char *File;
+    uint32_t Description;
+  };
+  const TCase cases[] = {
+      {"DSCN0010.jpg", PropertyTagMakerNoteFields},
+      {"Canon_PowerShot_S40.jpg", PropertyTagMakerNotePlace},
+      {"sanyo_offset_note.jpg", PropertyTagMakerNotePlace},
+  };
   const auto changeNote = [](TVxPropertyItem &note, TVxPropertyItem &) {
     note.Value.assign(note.Value.size(), 0x5A);
   };
-  const auto damageFields = [](TVxPropertyItem &, TVxPropertyItem &fields) {
-    fields.Value.resize(12);  // the checksum still matches; the block is cut off
-    fields.Value.back() = 0xFF;
+  const auto damageDescription = [](TVxPropertyItem &, TVxPropertyItem &description) {
+    description.Value.resize(10);  // the checksum still matches; the rest is cut off
+    description.Value.back() = 0xFF;
   };
-  for (const auto &mutate :
-       {std::function<void(TVxPropertyItem &, TVxPropertyItem &)>(changeNote),
-        std::function<void(TVxPropertyItem &, TVxPropertyItem &)>(damageFields)}) {
-    TVxSaveOptions options;
-    options.Items = source.PropertyItems();
-    TVxPropertyItem *note = nullptr, *fields = nullptr;
-    for (TVxPropertyItem &item : options.Items) {
-      if (item.Tag == PropertyTagMakerNote) note = &item;
-      if (item.Tag == PropertyTagMakerNoteFields) fields = &item;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.File);
+    TVxImage source;
+    ASSERT_EQ(source.LoadFromFile(Fixture(c.File)), TVxImageStatus::Ok);
+    TVxPixelBuffer pixels;
+    ASSERT_EQ(codectest::DecodeFile(Fixture(c.File), pixels), TVxImageStatus::Ok);
+    for (const auto &mutate :
+         {std::function<void(TVxPropertyItem &, TVxPropertyItem &)>(changeNote),
+          std::function<void(TVxPropertyItem &, TVxPropertyItem &)>(damageDescription)}) {
+      TVxSaveOptions options;
+      options.Items = source.PropertyItems();
+      TVxPropertyItem *note = nullptr, *description = nullptr;
+      for (TVxPropertyItem &item : options.Items) {
+        if (item.Tag == PropertyTagMakerNote) note = &item;
+        if (item.Tag == c.Description) description = &item;
+      }
+      ASSERT_NE(note, nullptr);
+      ASSERT_NE(description, nullptr);
+      mutate(*note, *description);
+      for (const TTarget &target : Targets) {
+        SCOPED_TRACE(target.Mime);
+        std::vector<uint8_t> file;
+        ASSERT_EQ(EncodeImage(pixels, target.Mime, options, file), TVxImageStatus::Ok);
+        TVxImage saved;
+        ASSERT_EQ(saved.LoadFromMemory(file.data(), file.size()), TVxImageStatus::Ok);
+        ASSERT_NE(saved.PropertyItem(PropertyTagMakerNote), nullptr);
+        EXPECT_EQ(saved.PropertyItem(PropertyTagMakerNote)->Value, note->Value);
+      }
     }
-    ASSERT_NE(note, nullptr);
-    ASSERT_NE(fields, nullptr);
-    mutate(*note, *fields);
-    std::vector<uint8_t> file;
-    ASSERT_EQ(EncodeImage(pixels, "image/jpeg", options, file), TVxImageStatus::Ok);
-    TVxImage saved;
-    ASSERT_EQ(saved.LoadFromMemory(file.data(), file.size()), TVxImageStatus::Ok);
-    ASSERT_NE(saved.PropertyItem(PropertyTagMakerNote), nullptr);
-    EXPECT_EQ(saved.PropertyItem(PropertyTagMakerNote)->Value, note->Value);
   }
 }
 
