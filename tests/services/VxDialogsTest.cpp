@@ -357,8 +357,8 @@ TEST_F(DialogsTest, TheEditorOpensAndSavesThroughThem) {
       return true;
     });
     editor->SaveAsClick();
-    EXPECT_EQ(proposed.section('/', -1), "portrait");
-    EXPECT_EQ(proposedIndex, 1);  // the format the document was read in
+    EXPECT_EQ(proposed, Q(SamplePath("portrait.jpg")));  // the document's own file
+    EXPECT_EQ(proposedIndex, 1);                         // the format the document was read in
     ASSERT_TRUE(std::filesystem::exists(Dir / c.Written));
 
     TVxDocument *reopened = nullptr;
