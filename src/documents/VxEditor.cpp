@@ -1,8 +1,10 @@
 #include "documents/VxEditor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <algorithm>
 #include <variant>
 
@@ -14,15 +16,15 @@
 
 namespace {
 
-// A script argument as text: strings as they are, numbers written out.
 QString WithoutExtension(const QString &name) {
   const QString suffix = QFileInfo(name).suffix();
   return suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
 }
 
-QString ExtensionOf(const QString &name) {
-  const QString suffix = QFileInfo(name).suffix();
-  return suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
+// Where an untitled document (a scanned page) is offered to be saved.
+QString UntitledFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 }  // namespace
@@ -55,7 +57,13 @@ void TVxDocument::NotifyChanged() {
   // Listeners may remove themselves while they are told.
   for (size_t i = Listeners.size(); i-- > 0;)
     if (i < Listeners.size()) Listeners[i]->DocumentChanged(this);
-  Saved = false;
+  SetSaved(false);
+}
+
+void TVxDocument::SetSaved(bool saved) {
+  if (Saved == saved) return;
+  Saved = saved;
+  if (FEditor && FEditor->CurrentDocument() == this) FEditor->UpdateCaption();
 }
 
 void TVxDocument::NotifyClosing() {
@@ -71,16 +79,16 @@ bool TVxDocument::LoadFromFile(const QString &name) {
   FFileName = name;
   FFormat = format;
   NotifyChanged();
-  Saved = true;
+  SetSaved(true);
   return true;
 }
 
 bool TVxDocument::SaveToFile(const QString &name, int32_t format) {
   TVxDocumentFormats *formats = FEditor ? FEditor->GetFormats() : nullptr;
   if (!formats || !formats->SaveDocument(*this, name, format)) return false;
-  Saved = true;
   FFileName = name;
   FFormat = format;
+  SetSaved(true);
   FEditor->UpdateCaption();
   return true;
 }
@@ -269,13 +277,21 @@ void TVxEditor::ActivateDocument(TVxDocument *doc) {
 }
 
 void TVxEditor::UpdateCaption() {
+  TVxDocument *current = CurrentDocument();
+  ShowCaption(MultiDocument || !current ? QString() : current->DisplayName());
+}
+
+void TVxEditor::ShowCaption(const QString &name) {
   if (!Form) return;
   const QString title = Application() ? Application()->Title() : QString();
+  // The toolkit shows its modified marker where "[*]" stands; one in a file
+  // name is doubled, which the toolkit shows as it is.
+  const QString marker = QStringLiteral("[*]");
+  Form->setWindowTitle(name.isEmpty() ? title + marker
+                                      : QString(name).replace(marker, QStringLiteral("[*][*]")) +
+                                            marker + QStringLiteral(" - ") + title);
   TVxDocument *current = CurrentDocument();
-  if (MultiDocument || !current)
-    Form->setWindowTitle(title);
-  else
-    Form->setWindowTitle(current->DisplayName() + QStringLiteral(" - ") + title);
+  Form->setWindowModified(current && !current->IsSaved());
 }
 
 void TVxEditor::RemoveDocument(TVxDocument *doc) {
@@ -337,25 +353,43 @@ bool TVxEditor::ExecuteOpenDialog() {
   return OpenFile(name, doc, true);
 }
 
+QString TVxEditor::ProposedSaveName(const TVxDocument &doc, const TVxFileFormatArray &formats,
+                                    int index) {
+  const QString extension = index >= 0 && index < static_cast<int>(formats.size())
+                                ? formats[static_cast<size_t>(index)].Extension
+                                : QString();
+  const QString &name = doc.FileName();
+  if (name.isEmpty()) return UntitledFolder() + u'/' + doc.DisplayName() + extension;
+  // The document's own name when its extension fits the format it will be
+  // written in (a ".jpeg" stays so); otherwise the format's extension takes
+  // the place of a known one, and follows an unknown one.
+  const int own = TVxFileFormats::IndexOfExtension(formats, name);
+  if (own == index || extension.isEmpty()) return name;
+  return (own >= 0 ? WithoutExtension(name) : name) + extension;
+}
+
 bool TVxEditor::ExecuteSaveAsDialog(TVxDocument *doc) {
   if (!doc || !doc->CanSave()) return false;
   TVxDocumentFormats *formats = GetFormats();
   if (!formats) return false;
   TVxFileFormatArray writable;
   formats->GetWritableFormats(writable);
-  QString name = WithoutExtension(doc->FileName());
   int filterIndex = TVxFileFormats::IndexOfFormat(writable, doc->Format()) + 1;
+  QString name = ProposedSaveName(*doc, writable, filterIndex - 1);
   const bool chosen = RunSaveDialog(writable, name, filterIndex);
   QCoreApplication::processEvents();
-  if (!chosen) return false;
-  // The dialog may hand back no filter or one it did not offer.
-  if (filterIndex < 1 || filterIndex > static_cast<int>(writable.size()) || name.isEmpty())
-    return false;
-  const TVxFileFormatInfo &chosenFormat = writable[static_cast<size_t>(filterIndex - 1)];
-  if (ExtensionOf(name).toLower() != chosenFormat.Extension.toLower())
-    name += chosenFormat.Extension;
+  if (!chosen || name.isEmpty()) return false;
+  // A typed extension the program knows chooses the format, whichever type
+  // the list shows; any other name gets the extension of the chosen type.
+  int index = TVxFileFormats::IndexOfExtension(writable, name);
+  if (index < 0) {
+    // The dialog may hand back no filter or one it did not offer.
+    if (filterIndex < 1 || filterIndex > static_cast<int>(writable.size())) return false;
+    index = filterIndex - 1;
+    name += writable[static_cast<size_t>(index)].Extension;
+  }
   if (QFileInfo::exists(name) && AskOverwrite(name) != IdYes) return false;
-  return doc->SaveToFile(name, chosenFormat.Identifier);
+  return doc->SaveToFile(name, writable[static_cast<size_t>(index)].Identifier);
 }
 
 int TVxEditor::AskSaveChanges(const QString &name) {

@@ -59,7 +59,8 @@ class TVxDocument : public QObject {
   bool DiscardOnClose = false;
 
   bool IsSaved() const { return Saved; }
-  void SetSaved(bool saved) { Saved = saved; }
+  // The editor's caption shows the change.
+  void SetSaved(bool saved);
   const QString &FileName() const { return FFileName; }
   void SetFileName(const QString &name) { FFileName = name; }
   // The format identifier the document was read from or last written in.
@@ -180,6 +181,8 @@ class TVxEditor : public TVxModuleWithControls {
 
   // Makes doc the current document when it is one of ours.
   virtual void ActivateDocument(TVxDocument *doc);
+  // "name[*] - title", the marker shown while the current document has
+  // unsaved changes.
   virtual void UpdateCaption();
   // Frees doc.
   virtual void RemoveDocument(TVxDocument *doc);
@@ -237,19 +240,25 @@ class TVxEditor : public TVxModuleWithControls {
   void AddRecentFileName(const QString &name);
 
  protected:
+  // The caption for a document called name (the title alone when empty),
+  // with the modified marker of the current document.
+  void ShowCaption(const QString &name);
   // The open dialog over GetFormats; name comes in as the folder to start
   // in and receives the choice. False on cancel. The dialogs belong to a
   // higher layer: the base has none and answers false.
   virtual bool RunOpenDialog(QString &name);
-  // The save dialog over formats. In: name (without extension) and the
-  // 1-based filter index; out: the chosen name and filter index. False on
-  // cancel; the base has no dialog.
+  // The save dialog over formats. In: the proposed file name and the 1-based
+  // filter index; out: the chosen name and filter index. False on cancel;
+  // the base has no dialog.
   virtual bool RunSaveDialog(const TVxFileFormatArray &formats, QString &name, int &filterIndex);
 
  private:
   void CreateCommands();
   void RecentFileClick(QAction *item);
   void ShowView(QWidget *view);
+  // What Save As offers for doc, to be written in formats[index].
+  static QString ProposedSaveName(const TVxDocument &doc, const TVxFileFormatArray &formats,
+                                  int index);
   // Runs step; true when it moved the history's position.
   template <class F>
   static bool Moved(const TVxCommandHistoryList *history, F &&step);

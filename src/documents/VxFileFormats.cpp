@@ -1,5 +1,6 @@
 #include "documents/VxFileFormats.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include "framework/VxText.h"
@@ -43,6 +44,16 @@ int32_t TVxFileFormats::IndexOfId(int32_t id) const {
 int32_t TVxFileFormats::IndexOfFormat(const TVxFileFormatArray &formats, int32_t id) {
   for (size_t i = 0; i < formats.size(); ++i)
     if (formats[i].Identifier == id) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TVxFileFormats::IndexOfExtension(const TVxFileFormatArray &formats, const QString &name) {
+  const QString suffix = QFileInfo(name).suffix();
+  if (suffix.isEmpty()) return -1;
+  const QString mask = QStringLiteral("*.") + suffix;
+  for (size_t i = 0; i < formats.size(); ++i)
+    for (const QString &known : formats[i].Mask.split(u';'))
+      if (known.compare(mask, Qt::CaseInsensitive) == 0) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -74,6 +74,10 @@ class TVxFileFormats {
 
   // Position of the entry with that identifier in formats, or -1.
   static int32_t IndexOfFormat(const TVxFileFormatArray &formats, int32_t id);
+  // Position of the entry one of whose masks names the extension of name
+  // (any case), or -1: a name without an extension, or with one no entry
+  // knows.
+  static int32_t IndexOfExtension(const TVxFileFormatArray &formats, const QString &name);
   // "Description (mask)|mask" per entry, joined with "|".
   static QString FilterText(const TVxFileFormatArray &formats);
 };

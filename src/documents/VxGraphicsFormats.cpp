@@ -22,7 +22,8 @@ namespace {
 
 const std::array<TVxFileFormatInfo, 4> &FormatTable() {
   static const std::array<TVxFileFormatInfo, 4> table = {{
-      {FormatJPEG, QStringLiteral("JPEG"), QStringLiteral("*.jpg;*.jpeg"), QStringLiteral(".jpg")},
+      {FormatJPEG, QStringLiteral("JPEG"), QStringLiteral("*.jpg;*.jpeg;*.jpe"),
+       QStringLiteral(".jpg")},
       {FormatTIFF, QStringLiteral("TIFF"), QStringLiteral("*.tif;*.tiff"), QStringLiteral(".tif")},
       {FormatPNG, QStringLiteral("PNG"), QStringLiteral("*.png"), QStringLiteral(".png")},
       {FormatBMP, QStringLiteral("BMP"), QStringLiteral("*.bmp;*.rle;*.dib"),

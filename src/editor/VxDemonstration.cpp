@@ -29,15 +29,13 @@ void Complain(const QString &text) {
   std::fprintf(stderr, "velora: %s\n", text.toLocal8Bit().constData());
 }
 
-// The format whose file masks take name's extension; -1 when none does.
-int32_t FormatOfName(TVxFileFormats &formats, const QString &name) {
-  const QString suffix = QStringLiteral("*.") + QFileInfo(name).suffix();
-  for (int32_t i = 0; i < formats.Count(); ++i)
-    if (const TVxFileFormatInfo *info = formats.FormatInfo(i))
-      for (const QString &mask : info->Mask.split(QLatin1Char(';')))
-        if (info->Identifier >= 0 && mask.compare(suffix, Qt::CaseInsensitive) == 0)
-          return info->Identifier;
-  return -1;
+// The writable format whose file masks take name's extension; -1 when none
+// does.
+int32_t FormatOfName(const TVxFileFormats &formats, const QString &name) {
+  TVxFileFormatArray writable;
+  formats.GetWritableFormats(writable);
+  const int32_t index = TVxFileFormats::IndexOfExtension(writable, name);
+  return index < 0 ? -1 : writable[static_cast<size_t>(index)].Identifier;
 }
 
 }  // namespace

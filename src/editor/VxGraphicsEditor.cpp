@@ -291,11 +291,16 @@ bool TVxGraphicsEditor::CanUseTool(const TVxGraphicsTool *tool) const {
 
 void TVxGraphicsEditor::ShowPointerStatus(const TVxPointerStatus &status) {
   if (!XStatusPanel) return;
-  XStatusPanel->setText(QString::number(status.X));
-  YStatusPanel->setText(QString::number(status.Y));
-  RStatusPanel->setText(QString::number(status.R));
-  GStatusPanel->setText(QString::number(status.G));
-  BStatusPanel->setText(QString::number(status.B));
+  // Off the image there is no pixel to describe: the fields stay empty
+  // rather than show a position outside it and a colour it does not have.
+  const auto number = [&status](int value) {
+    return status.OnImage ? QString::number(value) : QString();
+  };
+  XStatusPanel->setText(number(status.X));
+  YStatusPanel->setText(number(status.Y));
+  RStatusPanel->setText(number(status.R));
+  GStatusPanel->setText(number(status.G));
+  BStatusPanel->setText(number(status.B));
 }
 
 void TVxGraphicsEditor::ShowColourStatus(int red, int green, int blue) {
@@ -311,6 +316,18 @@ void TVxGraphicsEditor::ShowImageSize(int32_t width, int32_t height) {
   HStatusPanel->setText(QString::number(height));
 }
 
+void TVxGraphicsEditor::RemoveDocument(TVxDocument *doc) {
+  TVxEditor::RemoveDocument(doc);
+  // The fields described the closed image.
+  ShowPointerStatus({});
+  if (TVxGraphicsDocument *current = CurrentGraphicsDocument())
+    ShowImageSize(current->Image.Width(), current->Image.Height());
+  else if (WStatusPanel) {
+    WStatusPanel->clear();
+    HStatusPanel->clear();
+  }
+}
+
 void TVxGraphicsEditor::ActivateDocument(TVxDocument *doc) {
   auto *graphics = qobject_cast<TVxGraphicsDocument *>(doc);
   // Only a file the plug-in handed over switches modes, not any image that
@@ -320,12 +337,12 @@ void TVxGraphicsEditor::ActivateDocument(TVxDocument *doc) {
 }
 
 void TVxGraphicsEditor::UpdateCaption() {
-  TMainForm *form = MainForm();
-  if (IsPluginMode() && form) {
-    form->setWindowTitle(Application() ? Application()->Title() : QString());
-    return;
-  }
-  TVxEditor::UpdateCaption();
+  // The host's image arrives in an exchange file whose name means nothing to
+  // the user: the caption is the title alone.
+  if (IsPluginMode())
+    ShowCaption({});
+  else
+    TVxEditor::UpdateCaption();
 }
 
 std::unique_ptr<TVxDocument> TVxGraphicsEditor::CreateDocument() {

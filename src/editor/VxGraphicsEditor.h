@@ -102,6 +102,8 @@ class TVxGraphicsEditor : public TVxEditor,
   void SaveSettings(TVxSDFWriter &writer) override;
   void UpdateControls() override;
   void ActivateDocument(TVxDocument *doc) override;
+  // Also empties the status bar's fields of the image that closed.
+  void RemoveDocument(TVxDocument *doc) override;
   void UpdateCaption() override;
   TVxDocumentFormats *GetFormats() override { return &FFormats; }
   std::unique_ptr<TVxDocument> CreateDocument() override;

@@ -312,8 +312,10 @@ bool ExecuteOpenFileDialog(QWidget *owner, const TVxFileFormats &formats, QStrin
 bool ExecuteSaveFileDialog(QWidget *owner, const TVxFileFormats &formats, QString &name,
                            int &filterIndex) {
   TVxSaveDialog dialog(owner, formats);
-  if (!name.isEmpty()) dialog.SetFileName(name);
+  // Choosing a type puts its extension in place of the name's; the proposed
+  // name comes after, so that it is offered as it is.
   dialog.SetFilterIndex(filterIndex);
+  if (!name.isEmpty()) dialog.SetFileName(name);
   if (!dialog.Execute()) return false;
   name = dialog.FileName();
   filterIndex = dialog.FilterIndex();

@@ -268,13 +268,19 @@ void TVxGraphicsView::LeaveSequence() {
   if (!FMouseInside) return;
   FMouseInside = false;
   TellAll([](TVxInputViewObject &o) { o.MouseLeave(); });
+  if (StatusSink != nullptr) StatusSink->ShowPointerStatus({});
 }
 
 void TVxGraphicsView::ShowStatus(const TVxPoint &client) {
   if (StatusSink == nullptr) return;
   const TVxPoint p = MapMode().DeviceToLogical(client);
+  const TVxPixels *pixels = FDocument ? FDocument->ImagePixels() : nullptr;
+  if (pixels == nullptr || !pixels->GetBounds().Contains(p.X, p.Y)) {
+    StatusSink->ShowPointerStatus({});
+    return;
+  }
   const std::array<uint8_t, 3> bgr = PixelAt(p);
-  StatusSink->ShowPointerStatus({p.X, p.Y, bgr[2], bgr[1], bgr[0]});
+  StatusSink->ShowPointerStatus({p.X, p.Y, bgr[2], bgr[1], bgr[0], true});
 }
 
 void TVxGraphicsView::QueryCursor(TVxShiftState shift, const TVxPoint &point) {

@@ -45,13 +45,16 @@ TVxZoom ZoomInStep(int32_t devExt, int32_t logExt);
 // The last step below it, or the smallest.
 TVxZoom ZoomOutStep(int32_t devExt, int32_t logExt);
 
-// Where the pointer is in the image and what colour lies under it.
+// Where the pointer is in the image and what colour lies under it. The
+// default value stands for no pixel: the pointer is off the image or out of
+// the view.
 struct TVxPointerStatus {
   int32_t X = 0;
   int32_t Y = 0;
   uint8_t R = 0;
   uint8_t G = 0;
   uint8_t B = 0;
+  bool OnImage = false;
 };
 
 // The status bar's pointer fields (X, Y, R, G, B), shown by the image editor.

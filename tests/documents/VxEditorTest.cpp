@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
+#include <QStandardPaths>
 #include <QToolBar>
+#include <QWindow>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include "DocumentFakes.h"
 #include "base/VxProperties.h"
@@ -43,6 +50,12 @@ class EditorTest : public uitest::UiTest {
 
   QString File(const QString &name) const {
     return QString::fromStdString((Dir / name.toStdString()).string());
+  }
+
+  // The title as the window manager gets it, the modified marker resolved.
+  QString Caption() const {
+    Form->winId();
+    return Form->windowHandle()->title();
   }
 
   TVxGraphicsDocument *Open(const QString &name) {
@@ -251,17 +264,17 @@ TEST_F(EditorTest, TheRecentListReadsNoMoreThanItsSize) {
 }
 
 TEST_F(EditorTest, UntitledDocumentShowsItsPlaceholderAndCannotBeSavedInPlace) {
-  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Velora"));
+  EXPECT_EQ(Caption(), QStringLiteral("Velora"));
   TVxDocument *doc = nullptr;
   ASSERT_TRUE(Editor->NewDocument(doc));
   EXPECT_EQ(doc->DisplayName(), Text(74));
   EXPECT_FALSE(doc->Save());
   EXPECT_TRUE(Editor->Formats.Saved.empty());
-  EXPECT_EQ(Form->windowTitle(), Text(74) + QStringLiteral(" - Velora"));
+  EXPECT_EQ(Caption(), Text(74) + QStringLiteral(" - Velora"));
   App->SetTitle(QStringLiteral("Other"));
-  EXPECT_EQ(Form->windowTitle(), Text(74) + QStringLiteral(" - Other"));
+  EXPECT_EQ(Caption(), Text(74) + QStringLiteral(" - Other"));
   Editor->SetMultiDocument(true);
-  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Other"));
+  EXPECT_EQ(Caption(), QStringLiteral("Other"));
 }
 
 TEST_F(EditorTest, OpeningOverAModifiedDocumentFollowsTheAnswer) {
@@ -334,10 +347,15 @@ TEST_F(EditorTest, SaveAsProposesTheNameAndFormatAndAsksBeforeOverwriting) {
     int32_t Format;
   };
   QFile(File("exists.png")).open(QIODevice::WriteOnly);
+  // A typed extension of a known format chooses that format, whatever type
+  // the list shows; any other name gets the listed type's extension.
   const TCase cases[] = {
       {QStringLiteral("plain"), 1, {}, true, QStringLiteral("plain.jpg"), 0},
       {QStringLiteral("keep.JPG"), 1, {}, true, QStringLiteral("keep.JPG"), 0},
-      {QStringLiteral("other.jpg"), 2, {}, true, QStringLiteral("other.jpg.png"), 2},
+      {QStringLiteral("other.jpg"), 2, {}, true, QStringLiteral("other.jpg"), 0},
+      {QStringLiteral("edited.PNG"), 1, {}, true, QStringLiteral("edited.PNG"), 2},
+      {QStringLiteral("long.jpeg"), 2, {}, true, QStringLiteral("long.jpeg"), 0},
+      {QStringLiteral("v1.2"), 2, {}, true, QStringLiteral("v1.2.png"), 2},
       {QStringLiteral("exists"), 2, {IdNo}, false, {}, 0},
       {QStringLiteral("exists.png"), 2, {IdYes}, true, QStringLiteral("exists.png"), 2},
       {QStringLiteral("bad"), 3, {}, false, {}, 0},
@@ -361,7 +379,8 @@ TEST_F(EditorTest, SaveAsProposesTheNameAndFormatAndAsksBeforeOverwriting) {
     const QString before = doc->FileName();
     const int32_t beforeFormat = doc->Format();
     EXPECT_EQ(Editor->ExecuteSaveAsDialog(doc), c.Result) << c.Chosen.toStdString();
-    EXPECT_EQ(proposed, before.left(before.lastIndexOf(u'.')));
+    // The document's own file, never the one written before it.
+    EXPECT_EQ(proposed, before);
     EXPECT_EQ(proposedFilter, Editor->Formats.IndexOfId(beforeFormat) + 1);
     if (c.SavedAs.isEmpty()) {
       EXPECT_TRUE(Editor->Formats.Saved.empty());
@@ -371,7 +390,7 @@ TEST_F(EditorTest, SaveAsProposesTheNameAndFormatAndAsksBeforeOverwriting) {
       EXPECT_EQ(Editor->Formats.Saved[0].first, File(c.SavedAs));
       EXPECT_EQ(doc->FileName(), File(c.SavedAs));
       EXPECT_EQ(doc->Format(), c.Format);
-      EXPECT_EQ(Form->windowTitle(), c.SavedAs + QStringLiteral(" - Velora"));
+      EXPECT_EQ(Caption(), c.SavedAs + QStringLiteral(" - Velora"));
     }
     const bool asked = c.Chosen.startsWith(QLatin1String("exists"));
     ASSERT_EQ(Messages.Shown.size(), asked ? 1u : 0u);
@@ -399,6 +418,75 @@ TEST_F(EditorTest, SaveAsProposesTheNameAndFormatAndAsksBeforeOverwriting) {
   Editor->SaveDialog = [&](const TVxFileFormatArray &, QString &, int &) { return ran = true; };
   EXPECT_FALSE(Editor->ExecuteSaveAsDialog(doc));
   EXPECT_FALSE(ran);
+}
+
+TEST_F(EditorTest, SaveAsProposesTheDocumentsOwnNameInItsFormatsExtension) {
+  TVxGraphicsDocument *doc = Open(QStringLiteral("photo.png"));
+  ASSERT_NE(doc, nullptr);
+  QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!QFileInfo(pictures).isDir()) pictures = QDir::homePath();
+  struct TCase {
+    QString FileName;  // empty: untitled, such as a scanned page
+    int32_t Format;
+    QString Proposed;
+    int Filter;
+  };
+  const TCase cases[] = {
+      {File("photo.jpeg"), 0, File("photo.jpeg"), 1},
+      {File("photo.png"), 0, File("photo.jpg"), 1},  // read as JPEG whatever its name
+      {File("photo.v2"), 2, File("photo.v2.png"), 2},
+      {QString(), 2, pictures + u'/' + Text(74) + QStringLiteral(".png"), 2},
+  };
+  for (const TCase &c : cases) {
+    doc->SetFileName(c.FileName);
+    doc->SetFormat(c.Format);
+    QString proposed;
+    int filter = 0;
+    Editor->SaveDialog = [&](const TVxFileFormatArray &, QString &name, int &index) {
+      proposed = name;
+      filter = index;
+      return false;
+    };
+    EXPECT_FALSE(Editor->ExecuteSaveAsDialog(doc));
+    EXPECT_EQ(proposed, c.Proposed);
+    EXPECT_EQ(filter, c.Filter);
+  }
+}
+
+// The caption carries the toolkit's modified marker exactly while the
+// document counts as modified, whatever changes that.
+TEST_F(EditorTest, TheCaptionMarksUnsavedChanges) {
+  TFakeTool tool(App.get(), "tool", Log);
+  TVxGraphicsDocument *doc = Open(QStringLiteral("a.jpg"));
+  ASSERT_NE(doc, nullptr);
+  const QString saved = QStringLiteral("a.jpg - Velora"),
+                modified = QStringLiteral("a.jpg* - Velora");
+  const std::pair<std::function<void()>, bool> steps[] = {
+      {[&] { Retouch(tool, 1); }, true},
+      {[&] { Editor->UndoClick(); }, false},  // back to the image as read
+      {[&] { Editor->RedoClick(); }, true},
+      {[&] { ASSERT_TRUE(doc->Save()); }, false},
+      {[&] { Retouch(tool, 2); }, true},
+      {[&] { Editor->UndoAllClick(); }, false},
+      {[&] { doc->SetSaved(false); }, true},
+  };
+  EXPECT_EQ(Caption(), saved);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].first();
+    EXPECT_EQ(Caption(), steps[i].second ? modified : saved);
+    EXPECT_EQ(doc->IsSaved(), !steps[i].second);
+  }
+
+  // A marker in a file name is the name's own.
+  doc->SetFileName(File("b[*].jpg"));
+  Editor->UpdateCaption();
+  EXPECT_EQ(Caption(), QStringLiteral("b[*].jpg* - Velora"));
+
+  Messages.Answers = {IdNo};
+  Editor->CloseClick();
+  EXPECT_EQ(Caption(), QStringLiteral("Velora"));
+  EXPECT_FALSE(Form->isWindowModified());
 }
 
 TEST_F(EditorTest, ClosingTheMainWindowClosesTheDocumentsOrStaysOpen) {
@@ -441,7 +529,7 @@ TEST_F(EditorTest, CloseAsksOnlyForModifiedDocumentsWhenAsked) {
     EXPECT_EQ(Messages.Shown.size(), c.Asks ? 1u : 0u);
     EXPECT_EQ(Editor->DocumentCount(), 0);
     EXPECT_EQ(Log, std::vector<std::string>{"tool closing"});
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Velora"));
+    EXPECT_EQ(Caption(), QStringLiteral("Velora"));
   }
 }
 
@@ -504,7 +592,7 @@ TEST_F(EditorTest, OpenCommandRunsTheDialogAndOpensTheChoice) {
   EXPECT_EQ(Log, std::vector<std::string>{"tool opened"});
   EXPECT_EQ(Editor->RecentFiles(), QStringList{File("chosen.jpg")});
   EXPECT_TRUE(Editor->Current()->HasView());
-  EXPECT_EQ(Form->windowTitle(), QStringLiteral("chosen.jpg - Velora"));
+  EXPECT_EQ(Caption(), QStringLiteral("chosen.jpg - Velora"));
 }
 
 TEST_F(EditorTest, DemonstrationWordsAndRecordedLines) {

@@ -152,7 +152,7 @@ class GraphicsFormatsTest : public uitest::UiTest {
 
 TEST_F(GraphicsFormatsTest, TheTableAndItsLists) {
   ASSERT_EQ(Formats.Count(), 4);
-  const char *expected[][3] = {{"JPEG", "*.jpg;*.jpeg", ".jpg"},
+  const char *expected[][3] = {{"JPEG", "*.jpg;*.jpeg;*.jpe", ".jpg"},
                                {"TIFF", "*.tif;*.tiff", ".tif"},
                                {"PNG", "*.png", ".png"},
                                {"BMP", "*.bmp;*.rle;*.dib", ".bmp"}};
@@ -173,10 +173,10 @@ TEST_F(GraphicsFormatsTest, TheTableAndItsLists) {
   Formats.GetOpenFormats(open);
   EXPECT_EQ(writable.size(), 4u);
   ASSERT_EQ(open.size(), 6u);
-  EXPECT_EQ(open[4].Mask, "*.jpg;*.jpeg;*.tif;*.tiff;*.png;*.bmp;*.rle;*.dib");
+  EXPECT_EQ(open[4].Mask, "*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.bmp;*.rle;*.dib");
   EXPECT_EQ(open[5].Mask, "*.*");
-  EXPECT_TRUE(
-      TVxFileFormats::FilterText(writable).startsWith("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|TIFF"));
+  EXPECT_TRUE(TVxFileFormats::FilterText(writable).startsWith(
+      "JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|TIFF"));
 }
 
 TEST_F(GraphicsFormatsTest, EachFormatKeepsPixelsResolutionAndMetadata) {

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +18,7 @@
 
 #include "../tools/ToolFixture.h"
 #include "demo/VxDemoLine.h"
+#include "documents/VxJPEGOptions.h"
 #include "framework/VxMainForm.h"
 #include "platform/SpillFile.h"
 #include "platform/WriteFault.h"
@@ -57,7 +60,23 @@ class GraphicsEditorTest : public tooltest::ToolTest {
     tool->Paint({0, 0, 4, 4}, 0);
     MainForm()->show();
   }
+
+  // The title as the window manager gets it, the modified marker resolved.
+  static QString Caption() {
+    MainForm()->winId();
+    return MainForm()->windowHandle()->title();
+  }
 };
+
+// Which format a file's first bytes say it is in.
+int32_t WrittenFormat(const fs::path &file) {
+  const std::string head = uitest::ReadFile(file).substr(0, 4);
+  if (head == "\x89PNG") return FormatPNG;
+  if (head.starts_with("\xFF\xD8")) return FormatJPEG;
+  if (head == std::string("II*\0", 4) || head == std::string("MM\0*", 4)) return FormatTIFF;
+  if (head.starts_with("BM")) return FormatBMP;
+  return -1;
+}
 
 TEST_F(GraphicsEditorTest, ScanFolderKeepsTheImageExtensionsOnly) {
   const fs::path folder = Dir / "scan";
@@ -187,6 +206,62 @@ TEST_F(GraphicsEditorTest, StatusBarShowsSizeAndPointerFieldsInFourteenPanels) {
   EXPECT_EQ(Editor->BStatusPanel->text(), QString::number(bgr[0]));
 }
 
+// Over the grey around the photograph, out of the view and once the
+// photograph has closed there is no pixel to describe: the fields are empty.
+TEST_F(GraphicsEditorTest, StatusBarShowsNothingWhereThereIsNoPixel) {
+  ASSERT_NE(Open(CopySample("a.png")), nullptr);
+  MainForm()->resize(800, 700);
+  MainForm()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm()));
+  // The window settles (and the view fits the photograph) first.
+  uitest::ProcessEvents();
+  View()->SetZoom(1, 2);  // 256 x 256, with room around it
+  const auto pointerFields = [&] {
+    return QStringList{Editor->XStatusPanel->text(), Editor->YStatusPanel->text(),
+                       Editor->RStatusPanel->text(), Editor->GStatusPanel->text(),
+                       Editor->BStatusPanel->text()};
+  };
+  const QStringList empty(5, QString());
+  const auto moveTo = [&](const TVxPoint &image) {
+    const TVxPoint p = View()->MapMode().LogicalToDevice(image);
+    ASSERT_TRUE(View()->rect().contains(p.X, p.Y)) << image.X << ", " << image.Y;
+    QTest::mouseMove(View(), QPoint(p.X, p.Y));
+  };
+  struct TCase {
+    TVxPoint Image;
+    bool OnImage;
+  };
+  const TCase cases[] = {
+      {{100, 200}, true},  {{0, 0}, true},      {{510, 510}, true},  {{-40, 100}, false},
+      {{100, -40}, false}, {{512, 100}, false}, {{100, 512}, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Image.X << ", " << c.Image.Y);
+    ASSERT_NO_FATAL_FAILURE(moveTo(c.Image));
+    if (c.OnImage) {
+      const std::array<uint8_t, 3> bgr = View()->PixelAt(c.Image);
+      EXPECT_EQ(pointerFields(), (QStringList{QString::number(c.Image.X),
+                                              QString::number(c.Image.Y), QString::number(bgr[2]),
+                                              QString::number(bgr[1]), QString::number(bgr[0])}));
+    } else {
+      EXPECT_EQ(pointerFields(), empty);
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(moveTo({100, 200}));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(View(), &leave);
+  EXPECT_EQ(pointerFields(), empty);
+
+  ASSERT_NO_FATAL_FAILURE(moveTo({100, 200}));
+  EXPECT_EQ(Editor->WStatusPanel->text(), "512");
+  Editor->CloseClick();
+  ASSERT_EQ(Document(), nullptr);
+  EXPECT_EQ(pointerFields(), empty);
+  EXPECT_EQ(Editor->WStatusPanel->text(), "");
+  EXPECT_EQ(Editor->HStatusPanel->text(), "");
+}
+
 TEST_F(GraphicsEditorTest, OpeningFitsTheImageAndTheZoomCommandsStepThroughTheTable) {
   MainForm()->resize(500, 400);
   MainForm()->show();
@@ -237,8 +312,8 @@ TEST_F(GraphicsEditorTest, AnExchangeFileSwitchesToPluginMode) {
   ASSERT_NE(Open(exchange), nullptr);
   EXPECT_TRUE(Editor->IsPluginMode());
   EXPECT_EQ(App->ExitCode(), -1);
-  EXPECT_TRUE(MainForm()->windowTitle().endsWith(" Plug-in"));
-  EXPECT_EQ(MainForm()->windowTitle(), App->Title());
+  EXPECT_TRUE(App->Title().endsWith(" Plug-in"));
+  EXPECT_EQ(Caption(), App->Title());
   EXPECT_FALSE(MainForm()->FileMenuItem->menuAction()->isVisible());
   EXPECT_FALSE(Editor->NextImageButton->isVisible());
   ASSERT_NE(Editor->OkButton, nullptr);
@@ -390,6 +465,56 @@ TEST_F(GraphicsEditorTest, AFailedSaveKeepsThePhotographAndTheRetouchingAndSaysW
   EXPECT_NE(uitest::ReadFile(photo), before);
   ASSERT_EQ(Messages.size(), 1);  // the overwrite question alone
   EXPECT_FALSE(Messages.first().contains("could not be saved"));
+}
+
+// Save As through the editor's own dialog, answered as a user would: a type
+// chosen in the list, then a name typed in the name box. A typed extension
+// the program knows chooses the format; each time the dialog offers the
+// document's own file, never the one written before it.
+TEST_F(GraphicsEditorTest, SaveAsTakesTheTypedExtensionsFormatAndOffersTheDocumentsOwnFile) {
+  const fs::path photo = CopySample("a.png");
+  ASSERT_NE(Open(photo), nullptr);
+  TVxJPEGOptionsForm::SetAnswerer([](TVxJPEGOptionsForm &form) { form.OkButton->click(); });
+  struct TCase {
+    const char *Typed;
+    int Filter;  // 1 JPEG, 2 TIFF, 3 PNG, 4 BMP
+    const char *Written;
+    int32_t Format;
+  };
+  const TCase cases[] = {
+      {"edited.png", 1, "edited.png", FormatPNG}, {"EDITED.JPE", 3, "EDITED.JPE", FormatJPEG},
+      {"page.tiff", 1, "page.tiff", FormatTIFF},  {"plain", 4, "plain.bmp", FormatBMP},
+      {"v1.2", 3, "v1.2.png", FormatPNG},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const QString own = Document()->FileName();
+    const int ownFilter = Editor->Formats().IndexOfId(Document()->Format()) + 1;
+    QString offered;
+    int offeredFilter = 0;
+    SetFileDialogAnswerer([&](TVxOpenDialog &dialog) {
+      offered = dialog.FileName();
+      offeredFilter = dialog.FilterIndex();
+      dialog.SetFilterIndex(c.Filter);
+      dialog.SetFileName(QString::fromLatin1(c.Typed));
+      return true;
+    });
+    Editor->SaveAsClick();
+    SetFileDialogAnswerer(nullptr);
+    EXPECT_EQ(offered, own);
+    EXPECT_EQ(offeredFilter, ownFilter);
+    const fs::path written = photo.parent_path() / c.Written;
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(WrittenFormat(written), c.Format);
+    EXPECT_EQ(Document()->FileName(), QString::fromStdString(written.string()));
+    EXPECT_EQ(Document()->Format(), c.Format);
+    EXPECT_TRUE(Document()->IsSaved());
+  }
+  // Nothing else was written (no "edited.png.jpg").
+  EXPECT_EQ(std::distance(fs::directory_iterator(photo.parent_path()), fs::directory_iterator()),
+            1 + static_cast<std::ptrdiff_t>(std::size(cases)));
+  EXPECT_TRUE(Messages.isEmpty());
+  TVxJPEGOptionsForm::SetAnswerer(nullptr);
 }
 
 // OK on a full temporary folder: the host's file cannot take the padded

@@ -203,16 +203,16 @@ TEST_F(DialogsTest, FilterListsAndTitles) {
   EXPECT_FALSE(ExecuteOpenFileDialog(nullptr, Formats, name));
   EXPECT_EQ(title, Text(12));
   ASSERT_EQ(filters.size(), 6);
-  EXPECT_EQ(filters[0], "JPEG (*.jpg *.jpeg)");
+  EXPECT_EQ(filters[0], "JPEG (*.jpg *.jpeg *.jpe)");
   EXPECT_EQ(filters[3], "BMP (*.bmp *.rle *.dib)");
-  EXPECT_EQ(filters[4], Text(146) + " (*.jpg *.jpeg *.tif *.tiff *.png *.bmp *.rle *.dib)");
+  EXPECT_EQ(filters[4], Text(146) + " (*.jpg *.jpeg *.jpe *.tif *.tiff *.png *.bmp *.rle *.dib)");
   EXPECT_EQ(filters[5], Text(147) + " (*.*)");
   EXPECT_EQ(filterIndex, 5);  // all supported images
 
   int chosenIndex = 3;
   EXPECT_FALSE(ExecuteSaveFileDialog(nullptr, Formats, name, chosenIndex));
   EXPECT_EQ(title, Text(15));
-  EXPECT_EQ(filters, (QStringList{"JPEG (*.jpg *.jpeg)", "TIFF (*.tif *.tiff)", "PNG (*.png)",
+  EXPECT_EQ(filters, (QStringList{"JPEG (*.jpg *.jpeg *.jpe)", "TIFF (*.tif *.tiff)", "PNG (*.png)",
                                   "BMP (*.bmp *.rle *.dib)"}));
   EXPECT_EQ(filterIndex, 3);  // the caller's
   EXPECT_EQ(chosenIndex, 3);  // untouched on cancel
@@ -357,8 +357,8 @@ TEST_F(DialogsTest, TheEditorOpensAndSavesThroughThem) {
       return true;
     });
     editor->SaveAsClick();
-    EXPECT_EQ(proposed.section('/', -1), "portrait");
-    EXPECT_EQ(proposedIndex, 1);  // the format the document was read in
+    EXPECT_EQ(proposed, Q(SamplePath("portrait.jpg")));  // the document's own file
+    EXPECT_EQ(proposedIndex, 1);                         // the format the document was read in
     ASSERT_TRUE(std::filesystem::exists(Dir / c.Written));
 
     TVxDocument *reopened = nullptr;

@@ -326,15 +326,18 @@ TEST_F(GraphicsViewTest, TheStatusShowsThePointerPositionAndColour) {
   QTest::mouseMove(view, QPoint(34, 40));  // image (22, 22)
   SetMap(view, 1, 1, 50, 20);
   QTest::mouseMove(view, QPoint(31, 40));  // image (-19, 20): outside
-  ASSERT_EQ(status.Shown.size(), 2u);
+  // Leaving the view leaves no pixel under the pointer either.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(view, &leave);
+  ASSERT_EQ(status.Shown.size(), 3u);
+  EXPECT_TRUE(status.Shown[0].OnImage);
   EXPECT_EQ(status.Shown[0].X, 22);
   EXPECT_EQ(status.Shown[0].Y, 22);
   EXPECT_EQ(status.Shown[0].R, 200);
   EXPECT_EQ(status.Shown[0].G, 22);
   EXPECT_EQ(status.Shown[0].B, 22);
-  EXPECT_EQ(status.Shown[1].X, -19);
-  EXPECT_EQ(status.Shown[1].Y, 20);
-  EXPECT_EQ(status.Shown[1].R + status.Shown[1].G + status.Shown[1].B, 0);
+  EXPECT_FALSE(status.Shown[1].OnImage);
+  EXPECT_FALSE(status.Shown[2].OnImage);
 
   const std::array<uint8_t, 3> none{0, 0, 0};
   EXPECT_EQ(view->PixelAt({1000, 0}), none);
