@@ -19,13 +19,14 @@ class TVxDemoLanguage {
  public:
   // Queues the lines that lines[index] stands for and says whether it was a
   // directive. Called when the queue is empty: the passes a loop has not
-  // queued yet give way to the next loop. ResumeLine becomes index, or for a block the index of its
-  // "#OD" line (the script's line count when the block has none). A loop
-  // whose from, to or step is not a decimal integer, or whose step is 0, is
-  // rejected, as is a loop of more than MaxPasses passes: nothing is
-  // queued, the result is true (the line was a directive) and Error() tells
-  // why. A block without "#OD" runs to the end of the script and plays its
-  // body once, for the first value, which is no error.
+  // queued yet give way to the next loop. ResumeLine becomes index, or for a
+  // block the index of its "#OD" line (the script's line count when the
+  // block has none). A loop whose from, to or step is not a decimal
+  // integer, or whose step is 0, is rejected, as is a loop of more than
+  // MaxPasses passes: nothing is queued, the result is true (the line was a
+  // directive) and Error() tells why. A block without "#OD" runs to the
+  // end of the script and plays its body once, for the first value, which
+  // is no error.
   bool Expand(const std::vector<std::string> &lines, int32_t index);
   // The first queued line, removed; empty when nothing is queued. Taking the
   // last line of a loop's pass queues the next pass.
