@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
   application.CreateForm(CommonDataModule);
   application.CreateForm(Module);
   if (TVxDemonstrationModule *demonstrations = DemonstrationModule())
-    demonstrations->CommandLine = demonstration;
+    demonstrations->SetCommandLine(demonstration);
   application.Run();
   return application.ExitCode();
 }

@@ -1,5 +1,6 @@
 #include "base/VxProperties.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -39,26 +40,35 @@ void TVxCustomProperties::FreeEntry(TVxPropertyEntry *entry) {
 void TVxCustomProperties::Assign(const TVxCustomProperties &source) {
   if (&source == this) return;
   Clear();
+  // A bag never holds two entries of one identifier: nothing to search for.
   for (const TVxPropertyEntry *entry : source.Entries)
-    SetValue(entry->Identifier, entry->Type, entry->Size, entry->Value);
+    AppendValue(entry->Identifier, entry->Type, entry->Size, entry->Value);
+}
+
+void TVxCustomProperties::Fill(TVxPropertyEntry &entry, int32_t id, int32_t type, int32_t size,
+                               const void *bytes) {
+  entry.Identifier = id;
+  entry.Size = size;
+  entry.Type = type;
+  if (size > 0 && bytes != nullptr) std::memcpy(entry.Value, bytes, static_cast<size_t>(size));
+}
+
+void TVxCustomProperties::AppendValue(int32_t id, int32_t type, int32_t size, const void *bytes) {
+  if (size < 0) size = 0;
+  TVxPropertyEntry *entry = ResizeBlock(nullptr, size);
+  Entries.push_back(entry);
+  Fill(*entry, id, type, size, bytes);
+  Highest = std::max<int64_t>(Highest, id);
 }
 
 void TVxCustomProperties::SetValue(int32_t id, int32_t type, int32_t size, const void *bytes) {
+  const int32_t index = id > Highest ? -1 : IndexOf(id);
+  if (index < 0) return AppendValue(id, type, size, bytes);
   if (size < 0) size = 0;
-  const int32_t index = IndexOf(id);
-  TVxPropertyEntry *entry;
-  if (index >= 0) {
-    FreeValue(*Entries[static_cast<size_t>(index)]);
-    entry = ResizeBlock(Entries[static_cast<size_t>(index)], size);
-    Entries[static_cast<size_t>(index)] = entry;
-  } else {
-    entry = ResizeBlock(nullptr, size);
-    Entries.push_back(entry);
-  }
-  entry->Identifier = id;
-  entry->Size = size;
-  entry->Type = type;
-  if (size > 0 && bytes != nullptr) std::memcpy(entry->Value, bytes, static_cast<size_t>(size));
+  TVxPropertyEntry *&entry = Entries[static_cast<size_t>(index)];
+  FreeValue(*entry);
+  entry = ResizeBlock(entry, size);
+  Fill(*entry, id, type, size, bytes);
 }
 
 void TVxCustomProperties::SetInteger(int32_t id, int32_t value) {
@@ -74,8 +84,10 @@ void TVxCustomProperties::SetString(int32_t id, std::string_view text) {
 }
 
 int32_t TVxCustomProperties::IndexOf(int32_t id) const {
-  for (size_t i = Entries.size(); i-- > 0;)
+  for (size_t i = Entries.size(); i-- > 0;) {
+    ++Steps;
     if (Entries[i]->Identifier == id) return static_cast<int32_t>(i);
+  }
   return -1;
 }
 
@@ -90,6 +102,7 @@ void TVxCustomProperties::Clear() {
   for (TVxPropertyEntry *entry : Entries) FreeEntry(entry);
   Entries.clear();
   Entries.shrink_to_fit();
+  Highest = INT64_MIN;
 }
 
 const TVxPropertyEntry *TVxCustomProperties::EntryAt(int32_t index) const {
@@ -151,9 +164,11 @@ void TVxProperties::Assign(const TVxCustomProperties &source) {
     const TVxPropertyEntry *entry = source.EntryAt(i);
     // A copied interface entry takes its own reference, so each bag releases once.
     // A bag of another kind holds no reference it could give us.
-    if (entry->Type == PropInterface)
-      SetInterface(entry->Identifier, typed != nullptr ? typed->GetInterface(i) : nullptr);
-    else
-      SetValue(entry->Identifier, entry->Type, entry->Size, entry->Value);
+    if (entry->Type == PropInterface) {
+      auto *held = new TVxInterfaceRef(typed != nullptr ? typed->GetInterface(i) : nullptr);
+      AppendValue(entry->Identifier, PropInterface, sizeof held, &held);
+    } else {
+      AppendValue(entry->Identifier, entry->Type, entry->Size, entry->Value);
+    }
   }
 }

@@ -47,6 +47,9 @@ class TVxCustomProperties {
   virtual void Assign(const TVxCustomProperties &source);
 
   // Replaces an existing entry in place (it keeps its position), else appends.
+  // An identifier above every one stored is appended without a search, so a
+  // bag filled in identifier order (a script line's arguments) fills in
+  // linear time however long it grows.
   void SetValue(int32_t id, int32_t type, int32_t size, const void *bytes);
   void SetInteger(int32_t id, int32_t value);
   void SetFloat(int32_t id, double value);
@@ -60,10 +63,22 @@ class TVxCustomProperties {
   const TVxPropertyEntry *EntryAt(int32_t index) const;
   // By position, not identifier; empty for other types and any position outside the bag.
   TVxVariant GetVariant(int32_t index) const;
+  // How many entries the searches by identifier have compared since the bag
+  // was made: what storing and copying a bag cost, counted rather than timed.
+  uint64_t SearchSteps() const { return Steps; }
+
+ protected:
+  // Appends an entry for an identifier the bag does not hold.
+  void AppendValue(int32_t id, int32_t type, int32_t size, const void *bytes);
 
  private:
   void FreeEntry(TVxPropertyEntry *entry);
+  static void Fill(TVxPropertyEntry &entry, int32_t id, int32_t type, int32_t size,
+                   const void *bytes);
   std::vector<TVxPropertyEntry *> Entries;
+  // No stored identifier is above it (it may be above all after a removal).
+  int64_t Highest = INT64_MIN;
+  mutable uint64_t Steps = 0;
 };
 
 class TVxProperties : public TVxCustomProperties {

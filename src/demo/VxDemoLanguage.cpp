@@ -6,10 +6,6 @@
 
 namespace {
 
-// More passes than any tutorial needs; a larger loop is a typing error that
-// would otherwise queue lines until memory runs out.
-constexpr int64_t MaxPasses = 10000;
-
 bool IsBlank(char c) { return c == '\t' || c == ' '; }
 
 std::string UpperAscii(std::string_view text) {
@@ -116,10 +112,42 @@ std::string TVxDemoLanguage::Pop() {
   if (Output.empty()) return {};
   std::string line = std::move(Output.front());
   Output.pop_front();
+  if (Output.empty()) QueuePass();
   return line;
 }
 
-void TVxDemoLanguage::Clear() { Output.clear(); }
+void TVxDemoLanguage::Clear() {
+  Output.clear();
+  Pending.reset();
+}
+
+void TVxDemoLanguage::Start(TPasses passes) {
+  Pending = std::move(passes);
+  QueuePass();
+}
+
+void TVxDemoLanguage::QueuePass() {
+  if (!Pending) return;
+  TPasses &passes = *Pending;
+  std::string value;
+  if (passes.Counted) {
+    value = std::to_string(passes.Next);
+    passes.Next += passes.Step;
+  } else {
+    value = NextToken(passes.Items);
+  }
+  for (size_t i = 0; i < passes.Lines.size(); ++i) {
+    const std::string &line = passes.Lines[i];
+    if (passes.Use == TPasses::TValue::Substituted)
+      Append(Substituted(line, passes.Placeholder, value));
+    else
+      Append(i + 1 == passes.Lines.size() ? line + value : line);
+  }
+  const bool more =
+      passes.Counted ? (passes.Step > 0 ? passes.Next <= passes.Last : passes.Next >= passes.Last)
+                     : !passes.Items.empty();
+  if (!more || passes.Once) Pending.reset();
+}
 
 void TVxDemoLanguage::Messages(std::string text) {
   while (!text.empty()) Message1(NextToken(text));
@@ -158,7 +186,7 @@ void TVxDemoLanguage::Finish() {
     for (const char *line : {"MouseDown", "Pause 0.5", "MouseUp", "Pause 0.5"}) Append(line);
 }
 
-bool TVxDemoLanguage::Counter(std::string &text, std::vector<int64_t> &values) {
+bool TVxDemoLanguage::Counter(std::string &text, TPasses &passes) {
   const std::string fromWord = NextToken(text);
   const std::string toWord = NextToken(text);
   const std::string stepWord = NextToken(text);
@@ -174,24 +202,25 @@ bool TVxDemoLanguage::Counter(std::string &text, std::vector<int64_t> &values) {
   }
   const bool down = from > to;
   if (down == (step > 0)) step = -step;
-  const int64_t passes = (down ? from - to : to - from) / (down ? -step : step) + 1;
-  if (passes > MaxPasses) {
+  const int64_t passCount = (down ? from - to : to - from) / (down ? -step : step) + 1;
+  if (passCount > MaxPasses) {
     LastError = "The loop has more than " + std::to_string(MaxPasses) + " passes.";
     return false;
   }
-  for (int64_t v = from; down ? v >= to : v <= to; v += step) values.push_back(v);
+  passes.Counted = true;
+  passes.Next = from;
+  passes.Last = to;
+  passes.Step = step;
   return true;
 }
 
 void TVxDemoLanguage::For(std::string text) {
   const std::string pause = NextToken(text);
   const std::string command = NextToken(text);
-  std::vector<int64_t> values;
-  if (!Counter(text, values)) return;
-  for (int64_t v : values) {
-    Append("Pause " + pause);
-    Append(command + " " + std::to_string(v));
-  }
+  TPasses passes;
+  if (!Counter(text, passes)) return;
+  passes.Lines = {"Pause " + pause, command + " "};
+  Start(std::move(passes));
 }
 
 void TVxDemoLanguage::Each(std::string text) {
@@ -199,18 +228,16 @@ void TVxDemoLanguage::Each(std::string text) {
   std::string command = NextToken(text);
   const std::string upper = UpperAscii(command);
   if (upper == "MOUSEMOVE" || upper == "MOUSECURVEDMOVE") command += " Image,";
-  while (!text.empty()) {
-    const std::string item = NextToken(text);
-    Append("Pause " + pause);
-    Append(command + " " + item);
-  }
+  if (text.empty()) return;
+  TPasses passes;
+  passes.Lines = {"Pause " + pause, command + " "};
+  passes.Items = std::move(text);
+  Start(std::move(passes));
 }
 
 std::vector<std::string> TVxDemoLanguage::Body(const std::vector<std::string> &lines,
                                                int32_t index) {
   FindBlockEnd(index + 1, lines, "#OD");
-  if (static_cast<size_t>(ResumeLine) >= lines.size())
-    LastError = "The block has no #OD line; it runs to the end of the script.";
   const auto first = static_cast<size_t>(index) + 1;
   const auto end = static_cast<size_t>(ResumeLine);
   return first < end ? std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(first),
@@ -218,34 +245,31 @@ std::vector<std::string> TVxDemoLanguage::Body(const std::vector<std::string> &l
                      : std::vector<std::string>();
 }
 
-void TVxDemoLanguage::EmitBody(const std::vector<std::string> &body, std::string_view placeholder,
-                               std::string_view value) {
-  for (const std::string &line : body) Append(Substituted(line, placeholder, value));
-}
-
 void TVxDemoLanguage::DoFor(std::string text, const std::vector<std::string> &lines,
                             int32_t index) {
-  std::vector<int64_t> values;
-  if (!Counter(text, values)) {
+  TPasses passes;
+  if (!Counter(text, passes)) {
     // The block is skipped as a whole rather than played as plain lines.
     FindBlockEnd(index + 1, lines, "#OD");
     return;
   }
-  const std::vector<std::string> body = Body(lines, index);
+  passes.Lines = Body(lines, index);
+  if (passes.Lines.empty()) return;
+  passes.Use = TPasses::TValue::Substituted;
+  passes.Placeholder = "#FOR";
   // Without a terminator the rest of the script is the body, played once.
-  const bool terminated = static_cast<size_t>(ResumeLine) < lines.size();
-  for (int64_t v : values) {
-    EmitBody(body, "#FOR", std::to_string(v));
-    if (!terminated) break;
-  }
+  passes.Once = static_cast<size_t>(ResumeLine) >= lines.size();
+  Start(std::move(passes));
 }
 
 void TVxDemoLanguage::DoEach(std::string text, const std::vector<std::string> &lines,
                              int32_t index) {
-  const std::vector<std::string> body = Body(lines, index);
-  const bool terminated = static_cast<size_t>(ResumeLine) < lines.size();
-  while (!text.empty()) {
-    EmitBody(body, "#EACH", NextToken(text));
-    if (!terminated) break;
-  }
+  TPasses passes;
+  passes.Lines = Body(lines, index);
+  if (passes.Lines.empty() || text.empty()) return;
+  passes.Use = TPasses::TValue::Substituted;
+  passes.Placeholder = "#EACH";
+  passes.Items = std::move(text);
+  passes.Once = static_cast<size_t>(ResumeLine) >= lines.size();
+  Start(std::move(passes));
 }

@@ -57,6 +57,8 @@ void TVxDemoPlaybackThread::Begin() {
       QThread::msleep(10);
     }
   });
+  // Named for whoever looks at the program's threads from outside.
+  Timer->setObjectName(QStringLiteral("DemoTicks"));
   Timer->start();
 }
 

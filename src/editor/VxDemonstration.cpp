@@ -473,44 +473,59 @@ void TVxDemonstrationModule::ShowChooserAtStart() {
   if (!WaitForMainWindow(&TVxDemonstrationModule::ShowChooserAtStart)) ShowDemonstrations();
 }
 
+void TVxDemonstrationModule::SetCommandLine(const TVxDemoCommandLine &commandLine) {
+  CommandLine = commandLine;
+  if (CommandLine.ExitAfterPlay) AnswerBoxesUnattended();
+}
+
+void TVxDemonstrationModule::AnswerBoxesUnattended() {
+  TVxApplication *application = Application();
+  if (!application) return;
+  // Nobody watches a run that ends the program: what a message box would say
+  // goes to the standard error, answered the way that changes nothing.
+  application->SetMessageBoxAnswerer([this](const QString &text, const QString &, int flags) {
+    Complain(text);
+    // A photo or exchange file that cannot be opened leaves nothing the
+    // demonstration could work on.
+    if ((flags & MbIconMask) == MbIconError && !CommandLinePlaying) FailedBeforePlay = true;
+    switch (flags & MbButtonsMask) {
+      case MbOkCancel:
+      case MbYesNoCancel:
+      case MbRetryCancel:
+        return int{IdCancel};
+      case MbYesNo:
+        return int{IdNo};
+      case MbAbortRetryIgnore:
+        return int{IdAbort};
+      default:
+        return int{IdOk};
+    }
+  });
+}
+
+void TVxDemonstrationModule::EndBeforePlay() {
+  if (TVxApplication *application = Application()) application->SetExitCode(1);
+  if (TMainForm *form = MainForm()) QTimer::singleShot(0, form, &QWidget::close);
+}
+
 void TVxDemonstrationModule::PlayCommandLine() {
+  if (CommandLine.ExitAfterPlay && FailedBeforePlay) return EndBeforePlay();
   // The pointer moves to controls on the screen: wait until the window is there.
   if (WaitForMainWindow(&TVxDemonstrationModule::PlayCommandLine)) return;
-  TMainForm *form = MainForm();
   TVxDemoScript script;
   if (const std::error_code error = script.LoadFromFile(CommandLine.PlayFile.toStdString());
       error) {
     const QString text =
         CommandLine.PlayFile + QStringLiteral(": ") + QString::fromStdString(error.message());
     Complain(text);
-    if (CommandLine.ExitAfterPlay) {
-      if (TVxApplication *application = Application()) application->SetExitCode(1);
-      if (form) QTimer::singleShot(0, form, &QWidget::close);
-    } else if (TVxApplication *application = Application()) {
+    if (CommandLine.ExitAfterPlay)
+      EndBeforePlay();
+    else if (TVxApplication *application = Application())
       application->MessageBox(text, Text(37), MbOk | MbIconError);
-    }
     return;
   }
   FDesktop->SetSpeedFactor(CommandLine.Speed);
-  // Nobody watches a run that ends the program: what a message box would say
-  // goes to the standard error, answered the way that changes nothing.
-  if (CommandLine.ExitAfterPlay)
-    if (TVxApplication *application = Application())
-      application->SetMessageBoxAnswerer([](const QString &text, const QString &, int flags) {
-        Complain(text);
-        switch (flags & MbButtonsMask) {
-          case MbOkCancel:
-          case MbYesNoCancel:
-          case MbRetryCancel:
-            return int{IdCancel};
-          case MbYesNo:
-            return int{IdNo};
-          case MbAbortRetryIgnore:
-            return int{IdAbort};
-          default:
-            return int{IdOk};
-        }
-      });
+  if (CommandLine.ExitAfterPlay) AnswerBoxesUnattended();
   CommandLinePlaying = true;
   if (!Play(script, false) || !FPlayback->IsPlaying()) EndCommandLinePlay(false);
 }

@@ -67,6 +67,10 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   bool CloseImagesBeforeDemo = true;
   QString ReopenFileName;
   TVxDemoCommandLine CommandLine;
+  // Takes what the command line asks. A run that ends the program answers
+  // every message box from then on, so nothing at start-up (a photo that
+  // cannot be opened) waits for a person.
+  void SetCommandLine(const TVxDemoCommandLine &commandLine);
 
   TVxDemoPlayback &Playback() { return *FPlayback; }
   TVxDemoDesktop &Desktop() { return *FDesktop; }
@@ -162,6 +166,9 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   bool WaitForMainWindow(void (TVxDemonstrationModule::*then)());
   void ShowChooserAtStart();
   void PlayCommandLine();
+  void AnswerBoxesUnattended();
+  // The program ends with status 1 without playing.
+  void EndBeforePlay();
   void EndCommandLinePlay(bool ranToEnd);
   void ReopenChooser();
   void DemoMenuItemClick();
@@ -173,6 +180,8 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   std::vector<TCommandInfo> Commands;
   QString FMessageText = QStringLiteral("Click");
   bool CommandLinePlaying = false;
+  // An error box was answered before the demonstration could begin.
+  bool FailedBeforePlay = false;
   int WindowWaits = 0;
 };
 

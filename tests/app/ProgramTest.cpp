@@ -1,20 +1,26 @@
-// Starts the built program as a user would and ends it as a session logout
-// does.
+// Starts the built program as a user or a script would and ends it as a
+// session logout does.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "imaging/VxPixels.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowPlacement.h"
+#include "plugin/ExchangeFile.h"
 #include "settings/VxSDF.h"
 #include "settings/VxStream.h"
 #include "support/TestSupport.h"
@@ -38,12 +44,43 @@ class ProgramTest : public ::testing::Test {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
 
+  // Starts the program with arguments; its standard error goes to ErrorLog().
+  pid_t Start(const std::vector<std::string> &arguments = {}) {
+    std::vector<std::string> words = {VELORA_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrorLog().c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, VELORA_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // How the program ended, or nothing when it still runs after timeout (it
+  // is then killed).
+  static std::optional<int> Wait(pid_t pid, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return status;
+  }
+
   // Starts the program, waits until it is up, sends `signal` and returns its
   // exit status.
   int RunUntilSignal(int signal) {
-    char *argv[] = {const_cast<char *>(VELORA_PROGRAM), nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, VELORA_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    const pid_t pid = Start();
     // The program holds its name once it takes termination requests.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!platform::NamedMutex::IsHeldByAnyone("VeloraMutexName")) {
@@ -64,6 +101,13 @@ class ProgramTest : public ::testing::Test {
   }
 
   fs::path ConfigFile() const { return Dir / "config/velora/velora.cfg"; }
+  fs::path ErrorLog() const { return Dir / "stderr.txt"; }
+
+  fs::path WriteScript(const std::string &lines) const {
+    const fs::path path = Dir / "test.dsc";
+    std::ofstream(path, std::ios::binary) << "[Info]\nTitle=Test\n[Script]\n" << lines << "\n";
+    return path;
+  }
 
   testsupport::TempDir Dir;
 };
@@ -112,6 +156,59 @@ TEST_F(ProgramTest, TerminationWritesTheConfigurationAndTheNextRunKeepsIt) {
   EXPECT_EQ(kept->Top, 30);
   EXPECT_EQ(kept->Right, 640);
   EXPECT_EQ(kept->Bottom, 480);
+}
+
+// Whether a thread of the process carries the name.
+bool HasThread(pid_t pid, const std::string &name) {
+  std::error_code error;
+  for (const fs::directory_entry &task :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm == name) return true;
+  }
+  return false;
+}
+
+// A script line of a million arguments is read while a session logout asks
+// the program to end: it ends as it always does, settings written.
+TEST_F(ProgramTest, TerminationEndsTheProgramWhileItReadsALongScriptLine) {
+  std::string line = "Pause 600";
+  line.reserve(3000000);
+  for (int i = 0; i < 1000000; ++i) line += ", 1";
+  const pid_t pid = Start({"--play", WriteScript(line).string()});
+  // The playback's ticks begin right before the first line is read.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!HasThread(pid, "DemoTicks") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  kill(pid, SIGTERM);
+  const std::optional<int> status = Wait(pid, 60s);
+  ASSERT_TRUE(status) << "SIGTERM did not end the program";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(fs::is_regular_file(ConfigFile()));
+}
+
+// A run that ends the program by itself never waits for a person, not even
+// for a photo or an exchange file that cannot be opened at start-up.
+TEST_F(ProgramTest, AnUnattendedRunEndsWithAFailureWhenItsPhotoCannotBeOpened) {
+  const fs::path photo = Dir / "broken.jpg";
+  std::ofstream(photo, std::ios::binary) << "not a photograph";
+  const fs::path exchange = Dir / "broken.pspf";
+  ASSERT_TRUE(WriteExchangeFile(exchange.string(), TVxPixelBuffer(PixelFormat24, {0, 0, 64, 48})));
+  fs::resize_file(exchange, fs::file_size(exchange) / 2);
+  const fs::path script = WriteScript("Pause 0.1");
+  for (const fs::path &file : {photo, exchange}) {
+    const std::optional<int> status =
+        Wait(Start({"--play", script.string(), file.string(), "--exit-after-play"}), 60s);
+    ASSERT_TRUE(status) << file << ": the program waits";
+    ASSERT_TRUE(WIFEXITED(*status)) << file;
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << file;
+    std::ifstream in(ErrorLog());
+    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(said.find("The file " + file.string() + " cannot be opened."), std::string::npos)
+        << said;
+  }
 }
 
 }  // namespace

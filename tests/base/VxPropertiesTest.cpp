@@ -65,6 +65,33 @@ TEST(Properties, AssignCopiesEntriesInOrder) {
   EXPECT_EQ(copy.Count(), 2);
 }
 
+// A script line may carry a hundred thousand arguments: stored in order and
+// copied for the action, they must cost no search, while an identifier that
+// comes again, or one below the highest after a removal, still finds its
+// entry or none.
+TEST(Properties, FillingInIdentifierOrderSearchesNothing) {
+  constexpr int32_t count = 100000;
+  TVxProperties bag;
+  for (int32_t id = 0; id < count; ++id) bag.SetInteger(id, id);
+  TVxProperties copy;
+  copy.Assign(bag);
+  EXPECT_EQ(bag.SearchSteps(), 0u);
+  EXPECT_EQ(copy.SearchSteps(), 0u);
+  ASSERT_EQ(copy.Count(), count);
+  EXPECT_EQ(copy.GetVariant(count - 1), TVxVariant(count - 1));
+
+  TVxCustomProperties small;
+  for (int32_t id : {10, 20, 30}) small.SetInteger(id, id);
+  small.SetInteger(20, 2);
+  small.Remove(30);
+  small.SetInteger(25, 25);
+  small.SetInteger(30, 3);
+  ASSERT_EQ(small.Count(), 4);
+  EXPECT_EQ(small.GetVariant(1), TVxVariant(2));
+  EXPECT_EQ(small.IndexOf(25), 2);
+  EXPECT_EQ(small.IndexOf(30), 3);
+}
+
 struct Counted : IVxInterface {
   explicit Counted(int &released) : Released(released) {}
   ~Counted() override { ++Released; }

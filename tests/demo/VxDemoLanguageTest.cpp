@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,15 +113,49 @@ TEST(DemoLanguage, RepeatsBlocks) {
     while (!language.IsEmpty()) joined += (joined.empty() ? "" : " / ") + language.Pop();
     EXPECT_EQ(joined, c.expected) << c.what;
     EXPECT_EQ(language.GetResumeLine(), c.resume) << c.what;
-    const bool terminated = static_cast<size_t>(c.resume) < c.script.size();
-    EXPECT_EQ(language.Error().empty(), terminated) << c.what;
+    // A block that runs to the end of the script is no error either.
+    EXPECT_EQ(language.Error(), "") << c.what;
+  }
+}
+
+// A loop holds one pass of lines at a time: a short script cannot fill the
+// memory however many passes it asks for, and every pass still comes, in order.
+TEST(DemoLanguage, QueuesOnePassOfALoopAtATime) {
+  const std::string wide(1000, 'x');
+  std::string items;
+  for (int i = 0; i < 5000; ++i) items += "i ";
+  const struct {
+    const char *what;
+    Lines script;
+    size_t passLines;
+    size_t passes;
+    std::string last;
+  } cases[] = {
+      {"counter block", {"#DOFOR 1 10000", "A #FOR " + wide, "B", "#OD"}, 2, 10000, "B"},
+      {"item block", {"#DOEACH " + items + "z", "A #EACH " + wide, "#OD"}, 1, 5001, "A z " + wide},
+      {"counter line", {"#FOR 0.1 " + wide + " 10000 1"}, 2, 10000, wide + " 1"},
+      {"item line", {"#EACH 0.1 " + wide + " a b c"}, 2, 3, wide + " c"},
+  };
+  for (const auto &c : cases) {
+    TVxDemoLanguage language;
+    ASSERT_TRUE(language.Expand(c.script, 0)) << c.what;
+    size_t taken = 0, most = 0;
+    std::string line;
+    while (!language.IsEmpty()) {
+      most = std::max(most, language.Queued().size());
+      line = language.Pop();
+      ++taken;
+    }
+    EXPECT_EQ(most, c.passLines) << c.what;
+    EXPECT_EQ(taken, c.passLines * c.passes) << c.what;
+    EXPECT_EQ(line, c.last) << c.what;
   }
 }
 
 TEST(DemoLanguage, RejectsLoopsWithoutAnEnd) {
-  for (const char *line :
-       {"#FOR 1 Size 1 10 0", "#FOR 1 Size a 10", "#FOR 1 Size 1 1.5", "#FOR 1 Size 1",
-        "#FOR 1 Size 1 99999999999", "#FOR 1 Size 0 2000000000", "#DOFOR 1 5 0"}) {
+  for (const char *line : {"#FOR 1 Size 1 10 0", "#FOR 1 Size a 10", "#FOR 1 Size 1 1.5",
+                           "#FOR 1 Size 1", "#FOR 1 Size 1 99999999999", "#FOR 1 Size 0 2000000000",
+                           "#DOFOR 1 5 0", "#FOR 1 Size 1 10001", "#DOFOR 10001 1"}) {
     TVxDemoLanguage language;
     EXPECT_TRUE(language.Expand({line, "Body", "#OD"}, 0)) << line;
     EXPECT_TRUE(language.IsEmpty()) << line;
@@ -135,14 +170,19 @@ TEST(DemoLanguage, RejectsLoopsWithoutAnEnd) {
 TEST(DemoLanguage, QueuesAndClears) {
   TVxDemoLanguage language;
   EXPECT_EQ(language.Pop(), "");
-  language.Expand({"#EACH 1 A x y"}, 0);
-  EXPECT_EQ(language.Pop(), "Pause 1");
+  language.Expand({"#TO x"}, 0);
+  EXPECT_EQ(language.Pop(), "Pause 0.5");
   // A second directive appends behind what is still queued.
   language.Expand({"#EACH 2 B z"}, 0);
-  EXPECT_EQ(language.Queued().size(), 5u);
+  EXPECT_EQ(language.Queued().size(), 4u);
   EXPECT_EQ(language.Queued().back(), "B z");
   language.Clear();
   EXPECT_TRUE(language.IsEmpty());
+  // Passes a loop has not queued yet go as well.
+  language.Expand({"#FOR 1 A 1 5"}, 0);
+  language.Clear();
+  EXPECT_TRUE(language.IsEmpty());
+  EXPECT_EQ(language.Pop(), "");
   EXPECT_FALSE(language.Expand({"#EACH"}, 1)) << "an index past the script";
 }
 

@@ -92,6 +92,18 @@ TEST(DemoLineTest, LinesSplitIntoAnUpperCaseWordAndItsArguments) {
   }
 }
 
+// Each argument is stored once, without looking for an earlier one of its
+// number: a line of a hundred thousand arguments reads in one pass.
+TEST(DemoLineTest, ALongArgumentListIsStoredWithoutSearching) {
+  std::string text = "Pause 1";
+  for (int i = 2; i <= 100000; ++i) text += ", " + std::to_string(i);
+  const std::optional<TVxDemoLine> line = ParseLine(text);
+  ASSERT_TRUE(line && line->Arguments);
+  ASSERT_EQ(line->Arguments->Count(), 100000);
+  EXPECT_EQ(line->Arguments->GetVariant(99999), TVxVariant(100000));
+  EXPECT_EQ(line->Arguments->SearchSteps(), 0u);
+}
+
 TEST(DemoLineTest, QuotingGivesEveryTextBackOrRefusesIt) {
   const std::pair<std::string, const char *> cases[] = {
       {"face.png", "\"face.png\""},

@@ -347,15 +347,33 @@ TEST_F(PlaybackTest, AScriptEndingInAMoveFinishesOneTickAfterTheTarget) {
 }
 
 TEST_F(PlaybackTest, DirectivesExpandAndPlayBeforeTheNextLine) {
-  Load({"#EACH 0 MouseMove 1,1 2,2", "MouseTo 9, 9"});
-  Device.Path.clear();
-  ASSERT_TRUE(Playback.Start(0));
-  Playback.SetMouseSpeed(10000);
-  Run();
-  // A move's word gets "Image," put in front of each item; a move's first
-  // step is where it starts.
-  EXPECT_EQ(Device.Path, (std::vector<TVxPoint>{{100, 100}, {1001, 1}, {1002, 2}, {9, 9}}));
-  EXPECT_EQ(Finished, 1);
+  using Path = std::vector<TVxPoint>;
+  const struct {
+    Lines Script;
+    Path Expected;
+  } cases[] = {
+      // A move's word gets "Image," put in front of each item; a move's
+      // first step is where it starts.
+      {{"#EACH 0 MouseMove 1,1 2,2", "MouseTo 9, 9"}, {{100, 100}, {1001, 1}, {1002, 2}, {9, 9}}},
+      {{"#DOFOR 1 3", "MouseTo #FOR, #for", "#OD", "MouseTo 9, 9"},
+       {{1, 1}, {2, 2}, {3, 3}, {9, 9}}},
+      // A block that runs to the end of the script plays once and the
+      // demonstration ends as any other does.
+      {{"MouseTo 5, 5", "#DOEACH 7 8", "MouseTo #EACH, 1"}, {{5, 5}, {7, 1}}},
+      {{"MouseTo 5, 5", "#DOFOR 1 2"}, {{5, 5}}},
+  };
+  for (const auto &c : cases) {
+    Load(c.Script);
+    Device.Path.clear();
+    Errors.clear();
+    Finished = 0;
+    ASSERT_TRUE(Playback.Start(0));
+    Playback.SetMouseSpeed(10000);
+    Run();
+    EXPECT_EQ(Device.Path, c.Expected) << c.Script[1];
+    EXPECT_EQ(Errors, Lines{}) << c.Script[1];
+    EXPECT_EQ(Finished, 1) << c.Script[1];
+  }
 }
 
 TEST_F(PlaybackTest, PausesNestAndPausedTimeDoesNotCount) {
