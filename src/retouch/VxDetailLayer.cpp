@@ -13,11 +13,6 @@ namespace {
 
 constexpr int32_t kRadius = TMakeUpDetailLayer::Radius;
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 float Reciprocal(int32_t count) { return 1.0f / static_cast<float>(count); }
 
 // The column sums of the vertical box for the rows from firstRow on. The
@@ -238,14 +233,14 @@ VX_AVX2 void DetailRows8(const float *group, const uint8_t *const source[8], flo
   }
 }
 
-void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t end,
+void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t end, bool avx2,
                  const TVxRowsDoneFn &rowsDone) {
   int32_t width = image.Width;
   size_t rowValues = static_cast<size_t>(width) * 3;
   TDetailWindow window(image, first);
   std::vector<float> means(rowValues);
   int32_t y = first;
-  if (HasAvx2() && image.BytesPerPixel == 3) {
+  if (avx2 && image.BytesPerPixel == 3) {
     std::vector<float> group(rowValues * 8);
     std::vector<uint8_t> zeros(rowValues, 0);
     for (; y + 8 <= end; y += 8) {
@@ -272,6 +267,12 @@ void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t en
 }  // namespace
 
 void TMakeUpDetailLayer::Compute(const TVxPixels &image, const TVxProgressFn &progress) {
+  ComputeWith(BestRetouchCode(), image, progress);
+}
+
+void TMakeUpDetailLayer::ComputeWith(TRetouchCode code, const TVxPixels &image,
+                                     const TVxProgressFn &progress) {
+  const bool avx2 = code == TRetouchCode::Avx2 && RetouchCodeAvailable(code);
   if (image.Width > 0 && image.Height > 0 && (image.Bits == nullptr || image.BytesPerPixel < 3)) {
     throw std::invalid_argument("the detail layer needs an image of three bytes a pixel");
   }
@@ -285,7 +286,7 @@ void TMakeUpDetailLayer::Compute(const TVxPixels &image, const TVxProgressFn &pr
   SplitRows(
       height, bounds.Width(),
       [&](int32_t first, int32_t end, const TVxRowsDoneFn &rowsDone) {
-        ComputeRows(image, Layer.data(), first, end, rowsDone);
+        ComputeRows(image, Layer.data(), first, end, avx2, rowsDone);
       },
       [&](int32_t rows) {
         if (progress && rows > reported && (rows - reported >= 64 || rows == height)) {

@@ -112,6 +112,10 @@ TEST(FrequencyRange, BlursMatchTheLiteralBoxBlurBitForBit) {
       {521, 263, 2, 7},
       {701, 190, 1, 300},
       {131, 1003, 0, 2000},
+      // Windows so large that a mean can lie within a hair of a half without
+      // being one, on either side of the widest window worked on in integers.
+      {300, 203, 37, 45},
+      {150, 120, 49, 50},
       // Columns so tall that the first pass divides in double.
       {2, 70001, 1, 40000},
   };
@@ -124,15 +128,18 @@ TEST(FrequencyRange, BlursMatchTheLiteralBoxBlurBitForBit) {
       } else {
         FillNoise(image, {0, 0, c.Width, c.Height}, ++seed);
       }
-      TFrequencyRange bands;
-      bands.Compute(image, c.RadiusA, c.RadiusB);
       TBGRMatrix src = ColumnMajor(image);
-      ExpectSameBlur(bands.SourceBGR(), src, c.Width, c.Height, "source");
-      ExpectSameBlur(bands.BlurA(), LiteralBoxBlur(src, c.Width, c.Height, c.RadiusA), c.Width,
-                     c.Height, "narrow");
-      ExpectSameBlur(bands.BlurB(), LiteralBoxBlur(src, c.Width, c.Height, c.RadiusB), c.Width,
-                     c.Height, "wide");
-      EXPECT_EQ(bands.StaleLevel, 0);
+      TBGRMatrix narrow = LiteralBoxBlur(src, c.Width, c.Height, c.RadiusA);
+      TBGRMatrix wide = LiteralBoxBlur(src, c.Width, c.Height, c.RadiusB);
+      for (TRetouchCode code : AvailableRetouchCodes()) {
+        SCOPED_TRACE(CodeName(code));
+        TFrequencyRange bands;
+        bands.ComputeWith(code, image, c.RadiusA, c.RadiusB);
+        ExpectSameBlur(bands.SourceBGR(), src, c.Width, c.Height, "source");
+        ExpectSameBlur(bands.BlurA(), narrow, c.Width, c.Height, "narrow");
+        ExpectSameBlur(bands.BlurB(), wide, c.Width, c.Height, "wide");
+        EXPECT_EQ(bands.StaleLevel, 0);
+      }
     }
   }
 }
@@ -148,13 +155,15 @@ TEST(FrequencyRange, MeansEndingInOneHalfRoundToEven) {
     std::copy(left, left + 3, image.PixelAddress(0, y));
     std::copy(right, right + 3, image.PixelAddress(1, y));
   }
-  TFrequencyRange bands;
-  bands.Compute(image, 1, 3);
-  for (const std::vector<uint8_t> *blur : {&bands.BlurA(), &bands.BlurB()}) {
-    for (size_t i = 0; i < blur->size(); i += 3) {
-      ASSERT_EQ((*blur)[i], 10) << i;
-      ASSERT_EQ((*blur)[i + 1], 12) << i;
-      ASSERT_EQ((*blur)[i + 2], 254) << i;
+  for (TRetouchCode code : AvailableRetouchCodes()) {
+    TFrequencyRange bands;
+    bands.ComputeWith(code, image, 1, 3);
+    for (const std::vector<uint8_t> *blur : {&bands.BlurA(), &bands.BlurB()}) {
+      for (size_t i = 0; i < blur->size(); i += 3) {
+        ASSERT_EQ((*blur)[i], 10) << CodeName(code) << " " << i;
+        ASSERT_EQ((*blur)[i + 1], 12) << CodeName(code) << " " << i;
+        ASSERT_EQ((*blur)[i + 2], 254) << CodeName(code) << " " << i;
+      }
     }
   }
 }
