@@ -1,25 +1,14 @@
 #include "retouch/VxBoxBlur.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "retouch/VxAvx2Blocks.h"
+#include "retouch/VxBoxBlurRows.h"
 #include "retouch/VxRowBands.h"
 
 namespace {
-
-// ClampToByte without a library call: adding and removing 1.5 * 2^52 rounds
-// to nearest, halves to even, in the default rounding mode.
-inline uint8_t RoundToByte(double value) {
-  if (!(value > 0.0)) return 0;
-  if (value >= 255.0) return 255;
-  constexpr double kMagic = 6755399441055744.0;
-  return static_cast<uint8_t>(static_cast<int32_t>((value + kMagic) - kMagic));
-}
-
-#define VX_AVX2 __attribute__((target("avx2")))
 
 // The vertical window's integer work and the float means, eight columns at a
 // time; integer sums do not depend on the order, and each float quotient is
@@ -72,10 +61,6 @@ struct TWindowSteps {
   const uint8_t *Leave[4];
   float Count[4];
 };
-
-VX_AVX2 inline __m256i WidenBytes(const uint8_t *p) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-}
 
 // Four steps of the vertical window in one sweep over the columns, the means
 // written straight into [column][channel][row] order for the horizontal pass.
@@ -172,28 +157,37 @@ class TColumnWindow {
   bool MeansOf4(int32_t y, const uint8_t *zeros, float *group) {
     if (!Avx2) return false;
     TWindowSteps steps;
-    int32_t count = Count;
-    for (int32_t lane = 0; lane < 4; ++lane) {
-      int32_t row = y + lane;
-      steps.Leave[lane] = zeros;
-      steps.Enter[lane] = zeros;
-      if (row - Radius > 0) {
-        steps.Leave[lane] = RowAt(row - Radius - 1);
-        --count;
-      }
-      if (row + Radius < Height) {
-        steps.Enter[lane] = RowAt(row + Radius);
-        ++count;
-      }
-      if (!FloatQuotientIsExact(count)) return false;
-      steps.Count[lane] = static_cast<float>(count);
+    int32_t counts[4];
+    PlanSteps(y, 4, zeros, steps.Enter, steps.Leave, counts);
+    for (size_t lane = 0; lane < 4; ++lane) {
+      if (!FloatQuotientIsExact(counts[lane])) return false;
+      steps.Count[lane] = static_cast<float>(counts[lane]);
     }
     WindowSteps4(Sums.data(), steps, RowBytes, group);
-    Count = count;
+    Count = counts[3];
     return true;
   }
 
  private:
+  // The rows entering and leaving the window (zeros where none does) and the
+  // count after each of the steps to rows y .. y + lanes - 1; nothing moves.
+  void PlanSteps(int32_t y, int32_t lanes, const uint8_t *zeros, const uint8_t **enter,
+                 const uint8_t **leave, int32_t *counts) const {
+    int32_t count = Count;
+    for (int32_t lane = 0; lane < lanes; ++lane) {
+      int32_t row = y + lane;
+      leave[lane] = enter[lane] = zeros;
+      if (row - Radius > 0) {
+        leave[lane] = RowAt(row - Radius - 1);
+        --count;
+      }
+      if (row + Radius < Height) {
+        enter[lane] = RowAt(row + Radius);
+        ++count;
+      }
+      counts[lane] = count;
+    }
+  }
   static bool FloatQuotientIsExact(int32_t count) {
     return static_cast<int64_t>(count) * 255 < (int64_t{1} << 24);
   }
@@ -407,7 +401,11 @@ void BoxBlurBGRWith(TRetouchCode code, const uint8_t *source, uint8_t *target, i
   SplitRows(
       height, width,
       [&](int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
-        BoxBlurRows(source, target, width, height, r, first, end, avx2, rowsDone);
+        if (avx2 && IntegerBoxBlurFits(width, height, r)) {
+          IntegerBoxBlurRowsAvx2(source, target, width, height, r, first, end, rowsDone);
+        } else {
+          BoxBlurRows(source, target, width, height, r, first, end, avx2, rowsDone);
+        }
       },
       report);
 }
