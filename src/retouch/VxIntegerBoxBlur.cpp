@@ -34,77 +34,6 @@ constexpr int64_t kMaxWindowPixels = 5000;
 // Horizontal sums of up to this many bytes fit 16 bits.
 constexpr int32_t kMaxSide = 257;
 
-class TIntegerWindow {
- public:
-  TIntegerWindow(const uint8_t *source, int32_t width, int32_t height, int32_t r)
-      : Source(source),
-        Width(width),
-        Height(height),
-        Radius(r),
-        Side(2 * r + 1),
-        RowValues(static_cast<size_t>(width) * 3),
-        PrefixValues((static_cast<size_t>(width + r) * 3 + 7) & ~size_t{7}),
-        Slots(static_cast<size_t>(2 * r + 2)),
-        Padded(static_cast<size_t>(width + 3 * r + 1) * 3 + 16, 0),
-        Ring(Slots * PrefixValues, 0),
-        Zeros(PrefixValues, 0),
-        Sums(RowValues, 0) {}
-
-  // Seeds the window as the step to firstRow finds it: centred on the row before.
-  void Seed(int32_t firstRow) {
-    int32_t from = std::max(0, firstRow - 1 - Radius);
-    int32_t to = std::min(Height - 1, firstRow - 1 + Radius);
-    for (int32_t y = from; y <= to; ++y) Move(RowSums(y), Zeros.data());
-    Count = std::max(0, to - from + 1);
-  }
-
-  // The horizontal sums of the rows entering and leaving the window as it
-  // moves to centre row y (zeros where none does); rows arrive in order. The
-  // caller moves the box sums.
-  struct TStep {
-    const uint16_t *Enter;
-    const uint16_t *Leave;
-  };
-  TStep StepTo(int32_t y) {
-    const uint16_t *leave = Zeros.data();
-    const uint16_t *enter = Zeros.data();
-    if (y - Radius > 0) {
-      leave = SlotOf(y - Radius - 1);
-      --Count;
-    }
-    if (y + Radius < Height) {
-      enter = RowSums(y + Radius);
-      ++Count;
-    }
-    return {enter, leave};
-  }
-
-  int32_t Rows() const { return Count; }
-  int32_t *BoxSums() { return Sums.data(); }
-
- private:
-  const uint16_t *SlotOf(int32_t y) const {
-    return Ring.data() + static_cast<size_t>(y) % Slots * PrefixValues + 3 * size_t(Radius);
-  }
-  const uint16_t *RowSums(int32_t y);
-  void Move(const uint16_t *enter, const uint16_t *leave);
-
-  const uint8_t *Source;
-  int32_t Width;
-  int32_t Height;
-  int32_t Radius;
-  int32_t Side;
-  size_t RowValues;
-  size_t PrefixValues;
-  size_t Slots;
-  // One source row behind Side pixels of zeros, and zeros after it.
-  std::vector<uint8_t> Padded;
-  std::vector<uint16_t> Ring;
-  std::vector<uint16_t> Zeros;
-  std::vector<int32_t> Sums;
-  int32_t Count = 0;
-};
-
 // Eight bytes from a and eight from b as sixteen 16-bit values, a's low.
 VX_AVX2 inline __m256i WidenPair(const uint8_t *a, const uint8_t *b) {
   int64_t high;
@@ -162,29 +91,89 @@ VX_AVX2 void RunningSums(const uint8_t *padded, int32_t side, size_t values, uin
   }
 }
 
-// Row y's horizontal window sums (all channels, 16 bits each) into its slot.
-VX_AVX2 const uint16_t *TIntegerWindow::RowSums(int32_t y) {
-  std::memcpy(Padded.data() + 3 * static_cast<size_t>(Side),
-              Source + static_cast<size_t>(y) * RowValues, RowValues);
-  uint16_t *slot = Ring.data() + static_cast<size_t>(y) % Slots * PrefixValues;
-  RunningSums(Padded.data(), Side, PrefixValues, slot);
-  // The running sum starts Radius pixels before the image.
-  return slot + 3 * static_cast<size_t>(Radius);
-}
+// The box sums of the vertical window over the rows' horizontal sums: 16
+// bits wide where a whole window's bytes fit, else 32.
+template <typename TSum>
+class TIntegerWindow {
+ public:
+  TIntegerWindow(const uint8_t *source, int32_t width, int32_t height, int32_t r)
+      : Source(source),
+        Width(width),
+        Height(height),
+        Radius(r),
+        Side(2 * r + 1),
+        RowValues(static_cast<size_t>(width) * 3),
+        PrefixValues((static_cast<size_t>(width + r) * 3 + 7) & ~size_t{7}),
+        Slots(static_cast<size_t>(2 * r + 2)),
+        Padded(static_cast<size_t>(width + 3 * r + 1) * 3 + 16, 0),
+        Ring(Slots * PrefixValues, 0),
+        Zeros(PrefixValues, 0),
+        Sums(RowValues, 0) {}
 
-VX_AVX2 void TIntegerWindow::Move(const uint16_t *enter, const uint16_t *leave) {
-  int32_t *sums = Sums.data();
-  size_t i = 0;
-  for (; i + 8 <= RowValues; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sums + i));
-    s = _mm256_add_epi32(
-        s, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(enter + i))));
-    s = _mm256_sub_epi32(
-        s, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(leave + i))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + i), s);
+  // Seeds the window as the step to firstRow finds it: centred on the row before.
+  void Seed(int32_t firstRow) {
+    int32_t from = std::max(0, firstRow - 1 - Radius);
+    int32_t to = std::min(Height - 1, firstRow - 1 + Radius);
+    for (int32_t y = from; y <= to; ++y) {
+      const uint16_t *sums = RowSums(y);
+      for (size_t i = 0; i < RowValues; ++i) Sums[i] = static_cast<TSum>(Sums[i] + sums[i]);
+    }
+    Count = std::max(0, to - from + 1);
   }
-  for (; i < RowValues; ++i) sums[i] += enter[i] - leave[i];
-}
+
+  // The horizontal sums of the rows entering and leaving the window as it
+  // moves to centre row y (zeros where none does); rows arrive in order. The
+  // caller moves the box sums.
+  struct TStep {
+    const uint16_t *Enter;
+    const uint16_t *Leave;
+  };
+  TStep StepTo(int32_t y) {
+    const uint16_t *leave = Zeros.data();
+    const uint16_t *enter = Zeros.data();
+    if (y - Radius > 0) {
+      leave = SlotOf(y - Radius - 1);
+      --Count;
+    }
+    if (y + Radius < Height) {
+      enter = RowSums(y + Radius);
+      ++Count;
+    }
+    return {enter, leave};
+  }
+
+  int32_t Rows() const { return Count; }
+  TSum *BoxSums() { return Sums.data(); }
+
+ private:
+  const uint16_t *SlotOf(int32_t y) const {
+    return Ring.data() + static_cast<size_t>(y) % Slots * PrefixValues + 3 * size_t(Radius);
+  }
+  // Row y's horizontal window sums (all channels) into its slot.
+  const uint16_t *RowSums(int32_t y) {
+    std::memcpy(Padded.data() + 3 * static_cast<size_t>(Side),
+                Source + static_cast<size_t>(y) * RowValues, RowValues);
+    uint16_t *slot = Ring.data() + static_cast<size_t>(y) % Slots * PrefixValues;
+    RunningSums(Padded.data(), Side, PrefixValues, slot);
+    // The running sum starts Radius pixels before the image.
+    return slot + 3 * static_cast<size_t>(Radius);
+  }
+
+  const uint8_t *Source;
+  int32_t Width;
+  int32_t Height;
+  int32_t Radius;
+  int32_t Side;
+  size_t RowValues;
+  size_t PrefixValues;
+  size_t Slots;
+  // One source row behind Side pixels of zeros, and zeros after it.
+  std::vector<uint8_t> Padded;
+  std::vector<uint16_t> Ring;
+  std::vector<uint16_t> Zeros;
+  std::vector<TSum> Sums;
+  int32_t Count = 0;
+};
 
 // One byte the floating-point way, its column means straight from the source.
 uint8_t FloatingByte(const uint8_t *source, int32_t width, int32_t height, int32_t r, int32_t x,
@@ -225,15 +214,74 @@ struct TBlurRow {
   }
 };
 
-// Eight box sums moved by one row.
-VX_AVX2 inline __m256i MoveSums(int32_t *sums, const uint16_t *enter, const uint16_t *leave) {
+// Sixteen box sums moved by one row, as two vectors of eight 32-bit values.
+VX_AVX2 inline void MoveSums(int32_t *sums, const uint16_t *enter, const uint16_t *leave,
+                             __m256i &low, __m256i &high) {
+  __m256i *halves[2] = {&low, &high};
+  for (size_t half = 0; half < 2; ++half) {
+    int32_t *p = sums + 8 * half;
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    s = _mm256_add_epi32(s, _mm256_cvtepu16_epi32(_mm_loadu_si128(
+                                reinterpret_cast<const __m128i *>(enter + 8 * half))));
+    s = _mm256_sub_epi32(s, _mm256_cvtepu16_epi32(_mm_loadu_si128(
+                                reinterpret_cast<const __m128i *>(leave + 8 * half))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), s);
+    *halves[half] = s;
+  }
+}
+
+VX_AVX2 inline __m256i MoveSums(uint16_t *sums, const uint16_t *enter, const uint16_t *leave) {
   __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sums));
-  s = _mm256_add_epi32(
-      s, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(enter))));
-  s = _mm256_sub_epi32(
-      s, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(leave))));
+  s = _mm256_add_epi16(s, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(enter)));
+  s = _mm256_sub_epi16(s, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(leave)));
   _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums), s);
   return s;
+}
+
+VX_AVX2 inline void MoveSums(uint16_t *sums, const uint16_t *enter, const uint16_t *leave,
+                             __m256i &low, __m256i &high) {
+  __m256i s = MoveSums(sums, enter, leave);
+  low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s));
+  high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s, 1));
+}
+
+// round(sum / divisor) for an odd divisor and sums of at most 255 * divisor,
+// as ((sum + Bias) * Multiplier) >> (16 + Shift) in 16-bit lanes, where some
+// multiplier gives the quotient for every such sum (tried on all of them).
+struct TDivider {
+  bool Exact = false;
+  uint16_t Bias = 0;
+  uint16_t Multiplier = 0;
+  int32_t Shift = 0;
+};
+
+TDivider FindDivider(int32_t divisor) {
+  const int32_t bias = (divisor - 1) / 2;
+  const int32_t top = 255 * divisor + bias;
+  if (divisor % 2 == 0 || top > 65535) return {};
+  TDivider found;
+  for (int32_t shift = 0; shift < 16; ++shift) {
+    uint64_t multiplier =
+        ((uint64_t{1} << (16 + shift)) + uint64_t(divisor) - 1) / uint64_t(divisor);
+    if (multiplier > 65535) break;
+    bool exact = true;
+    for (int32_t x = 0; x <= top && exact; ++x) {
+      exact = (uint64_t(x) * multiplier) >> (16 + shift) == uint64_t(x / divisor);
+    }
+    if (exact) {
+      found = {true, static_cast<uint16_t>(bias), static_cast<uint16_t>(multiplier), shift};
+    }
+  }
+  return found;
+}
+
+// Sixteen bytes of uncut windows from sixteen 16-bit box sums.
+VX_AVX2 inline __m128i DividedBytes(__m256i sums, const TDivider &divider) {
+  __m256i q = _mm256_add_epi16(sums, _mm256_set1_epi16(static_cast<int16_t>(divider.Bias)));
+  q = _mm256_mulhi_epu16(q, _mm256_set1_epi16(static_cast<int16_t>(divider.Multiplier)));
+  q = _mm256_srl_epi16(q, _mm_cvtsi32_si128(divider.Shift));
+  __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), 0x08);
+  return _mm256_castsi256_si128(bytes);
 }
 
 // Eight bytes from eight box sums times the reciprocal of their pixels; with
@@ -250,12 +298,54 @@ VX_AVX2 inline __m256i Quotients(__m256i sums, __m256 reciprocal, bool check, in
   return _mm256_cvtps_epi32(q);
 }
 
+// The columns whose window the image's sides cut, each with its own pixels.
+template <typename TSum>
+void CutColumns(const TBlurRow &row, const TSum *sums, int32_t rows, uint8_t *out) {
+  const int32_t width = row.Width, r = row.Radius;
+  const int32_t innerFirst = std::min(r, width), innerEnd = std::max(innerFirst, width - r);
+  auto cut = [&](int32_t x) {
+    int32_t pixels = rows * (std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+    for (size_t ch = 0; ch < 3; ++ch) {
+      size_t at = static_cast<size_t>(x) * 3 + ch;
+      out[at] = row.Byte(sums[at], pixels, at);
+    }
+  };
+  for (int32_t x = 0; x < innerFirst; ++x) cut(x);
+  for (int32_t x = innerEnd; x < width; ++x) cut(x);
+}
+
+// Moves 16-bit box sums by one row of a full window of rows and writes the
+// bytes with the exact divider.
+VX_AVX2 void StepAndDivide(const TBlurRow &row, uint16_t *sums, const uint16_t *enter,
+                           const uint16_t *leave, const TDivider &divider, uint8_t *out) {
+  const size_t values = static_cast<size_t>(row.Width) * 3;
+  size_t i = 0;
+  for (; i + 16 <= values; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                     DividedBytes(MoveSums(sums + i, enter + i, leave + i), divider));
+  }
+  for (; i < values; ++i) {
+    sums[i] = static_cast<uint16_t>(sums[i] + enter[i] - leave[i]);
+    out[i] = static_cast<uint8_t>(((uint32_t{sums[i]} + divider.Bias) * divider.Multiplier) >>
+                                  (16 + divider.Shift));
+  }
+}
+
 // Moves the box sums by one row and writes the bytes of the row they then
 // describe. The vector loop divides every value by the pixels of an uncut
 // window; the columns whose window the sides cut are done again after it.
-VX_AVX2 void StepAndRowBytes(const TBlurRow &row, int32_t *sums, const uint16_t *enter,
-                             const uint16_t *leave, int32_t rows, uint8_t *out) {
+template <typename TSum>
+VX_AVX2 void StepAndRowBytes(const TBlurRow &row, TSum *sums, const uint16_t *enter,
+                             const uint16_t *leave, int32_t rows, const TDivider &divider,
+                             uint8_t *out) {
   const int32_t width = row.Width, r = row.Radius;
+  if (divider.Exact && rows == 2 * r + 1) {
+    if constexpr (sizeof(TSum) == 2) {
+      StepAndDivide(row, sums, enter, leave, divider, out);
+      CutColumns(row, sums, rows, out);
+      return;
+    }
+  }
   const size_t values = static_cast<size_t>(width) * 3;
   const int32_t innerFirst = std::min(r, width), innerEnd = std::max(innerFirst, width - r);
   const size_t innerFrom = static_cast<size_t>(innerFirst) * 3;
@@ -266,10 +356,10 @@ VX_AVX2 void StepAndRowBytes(const TBlurRow &row, int32_t *sums, const uint16_t 
   size_t i = 0;
   for (; i + 16 <= values; i += 16) {
     int doubtful[2] = {0, 0};
-    __m256i low =
-        Quotients(MoveSums(sums + i, enter + i, leave + i), reciprocal, check, doubtful[0]);
-    __m256i high = Quotients(MoveSums(sums + i + 8, enter + i + 8, leave + i + 8), reciprocal,
-                             check, doubtful[1]);
+    __m256i low, high;
+    MoveSums(sums + i, enter + i, leave + i, low, high);
+    low = Quotients(low, reciprocal, check, doubtful[0]);
+    high = Quotients(high, reciprocal, check, doubtful[1]);
     __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
     __m128i bytes =
         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
@@ -282,18 +372,25 @@ VX_AVX2 void StepAndRowBytes(const TBlurRow &row, int32_t *sums, const uint16_t 
     }
   }
   for (; i < values; ++i) {
-    sums[i] += enter[i] - leave[i];
+    sums[i] = static_cast<TSum>(sums[i] + enter[i] - leave[i]);
     out[i] = row.Byte(sums[i], pixels, i);
   }
-  auto cut = [&](int32_t x) {
-    int32_t cutPixels = rows * (std::min(width - 1, x + r) - std::max(0, x - r) + 1);
-    for (size_t ch = 0; ch < 3; ++ch) {
-      size_t at = static_cast<size_t>(x) * 3 + ch;
-      out[at] = row.Byte(sums[at], cutPixels, at);
-    }
-  };
-  for (int32_t x = 0; x < innerFirst; ++x) cut(x);
-  for (int32_t x = innerEnd; x < width; ++x) cut(x);
+  CutColumns(row, sums, rows, out);
+}
+
+template <typename TSum>
+void BlurRows(const uint8_t *source, uint8_t *target, int32_t width, int32_t height, int32_t r,
+              int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
+  TIntegerWindow<TSum> window(source, width, height, r);
+  window.Seed(first);
+  const TDivider divider = sizeof(TSum) == 2 ? FindDivider((2 * r + 1) * (2 * r + 1)) : TDivider{};
+  const size_t rowValues = static_cast<size_t>(width) * 3;
+  for (int32_t y = first; y < end; ++y) {
+    typename TIntegerWindow<TSum>::TStep step = window.StepTo(y);
+    StepAndRowBytes({source, width, height, r, y}, window.BoxSums(), step.Enter, step.Leave,
+                    window.Rows(), divider, target + static_cast<size_t>(y) * rowValues);
+    if (rowsDone) rowsDone(y + 1 - first);
+  }
 }
 
 }  // namespace
@@ -307,13 +404,10 @@ bool IntegerBoxBlurFits(int32_t width, int32_t height, int32_t r) {
 void IntegerBoxBlurRowsAvx2(const uint8_t *source, uint8_t *target, int32_t width, int32_t height,
                             int32_t r, int32_t first, int32_t end,
                             const std::function<void(int32_t)> &rowsDone) {
-  TIntegerWindow window(source, width, height, r);
-  window.Seed(first);
-  const size_t rowValues = static_cast<size_t>(width) * 3;
-  for (int32_t y = first; y < end; ++y) {
-    TIntegerWindow::TStep step = window.StepTo(y);
-    StepAndRowBytes({source, width, height, r, y}, window.BoxSums(), step.Enter, step.Leave,
-                    window.Rows(), target + static_cast<size_t>(y) * rowValues);
-    if (rowsDone) rowsDone(y + 1 - first);
+  int64_t side = 2 * int64_t{r} + 1;
+  if (255 * std::min<int64_t>(side, height) * std::min<int64_t>(side, width) <= 65535) {
+    BlurRows<uint16_t>(source, target, width, height, r, first, end, rowsDone);
+  } else {
+    BlurRows<int32_t>(source, target, width, height, r, first, end, rowsDone);
   }
 }
