@@ -402,10 +402,38 @@ void BoxBlurBGRWith(TRetouchCode code, const uint8_t *source, uint8_t *target, i
       height, width,
       [&](int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
         if (avx2 && IntegerBoxBlurFits(width, height, r)) {
-          IntegerBoxBlurRowsAvx2(source, target, width, height, r, first, end, rowsDone);
+          IntegerBoxBlurRowsAvx2({source, static_cast<ptrdiff_t>(width) * 3, 3}, target, width,
+                                 height, r, first, end, rowsDone);
         } else {
           BoxBlurRows(source, target, width, height, r, first, end, avx2, rowsDone);
         }
       },
       report);
+}
+
+bool CopyAndBlurTwiceWith(TRetouchCode code, const TBlurSource &image, int32_t width,
+                          int32_t height, int32_t a, int32_t b, uint8_t *copy, uint8_t *narrow,
+                          uint8_t *wide, const std::function<void(int32_t)> &rowDone) {
+  a = std::max(a, 0);
+  b = std::max(b, 0);
+  if (code != TRetouchCode::Avx2 || !RetouchCodeAvailable(code) ||
+      !IntegerBoxBlurFits(width, height, a) || !IntegerBoxBlurFits(width, height, b)) {
+    return false;
+  }
+  if (width <= 0 || height <= 0) return true;
+  int32_t reported = 0;
+  auto report = [&](int32_t rows) {
+    if (rowDone && rows > reported && (rows - reported >= 64 || rows == height)) {
+      rowDone(rows);
+      reported = rows;
+    }
+  };
+  SplitRows(
+      height, width,
+      [&](int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
+        IntegerBlurTwiceRowsAvx2(image, width, height, a, b, copy, narrow, wide, first, end,
+                                 rowsDone);
+      },
+      report);
+  return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "retouch/VxBoxBlur.h"
+
 // ClampToByte without a library call: adding and removing 1.5 * 2^52 rounds
 // to nearest, halves to even, in the default rounding mode.
 inline uint8_t RoundToByte(double value) {
@@ -20,6 +22,13 @@ bool IntegerBoxBlurFits(int32_t width, int32_t height, int32_t r);
 
 // Rows [first, end) of the box blur through integer sums (AVX2); rowsDone
 // gets the rows of this band finished so far.
-void IntegerBoxBlurRowsAvx2(const uint8_t *source, uint8_t *target, int32_t width, int32_t height,
-                            int32_t r, int32_t first, int32_t end,
+void IntegerBoxBlurRowsAvx2(const TBlurSource &image, uint8_t *target, int32_t width,
+                            int32_t height, int32_t r, int32_t first, int32_t end,
                             const std::function<void(int32_t)> &rowsDone);
+
+// Rows [first, end) of the copy (when copy is not null) and of two box blurs
+// through integer sums, row by row, so that each row comes from memory once.
+void IntegerBlurTwiceRowsAvx2(const TBlurSource &image, int32_t width, int32_t height, int32_t a,
+                              int32_t b, uint8_t *copy, uint8_t *narrow, uint8_t *wide,
+                              int32_t first, int32_t end,
+                              const std::function<void(int32_t)> &rowsDone);

@@ -49,14 +49,28 @@ void TFrequencyRange::ComputeWith(TRetouchCode code, const TVxPixels &buffer, in
   }
   Left = buffer.Left;
   Top = buffer.Top;
-  if (StaleLevel > 1) {
+  int64_t total = 2 * static_cast<int64_t>(Height);
+  // One sweep where it can be had: the blurs read the buffer itself when the
+  // copy is renewed.
+  const bool copy = StaleLevel > 1;
+  TBlurSource rows = copy ? TBlurSource{buffer.PixelAddress(buffer.Left, buffer.Top),
+                                        static_cast<ptrdiff_t>(buffer.Stride), buffer.BytesPerPixel}
+                          : TBlurSource{Source.data(), static_cast<ptrdiff_t>(Width) * 3, 3};
+  if (CopyAndBlurTwiceWith(code, rows, Width, Height, radiusA, radiusB,
+                           copy ? Source.data() : nullptr, NarrowBlur.data(), WideBlur.data(),
+                           [&](int32_t done) {
+                             if (progress) progress(2 * int64_t{done}, total);
+                           })) {
+    StaleLevel = 0;
+    return;
+  }
+  if (copy) {
     SplitRows(Height, Width,
               [&](int32_t first, int32_t end, const std::function<void(int32_t)> &) {
                 CopyRows(buffer, Source.data(), Width, first, end);
               },
               {});
   }
-  int64_t total = 2 * static_cast<int64_t>(Height);
   auto report = [&](int64_t base) {
     return [&progress, base, total](int32_t rows) {
       if (progress) progress(base + rows, total);

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "retouch/VxAvx2Blocks.h"
@@ -91,13 +93,28 @@ VX_AVX2 void RunningSums(const uint8_t *padded, int32_t side, size_t values, uin
   }
 }
 
+// Row y's blue, green and red, three bytes a pixel, into out.
+void CopyRow(const TBlurSource &image, int32_t y, size_t rowValues, uint8_t *out) {
+  const uint8_t *p = image.Bits + static_cast<ptrdiff_t>(y) * image.Stride;
+  if (image.BytesPerPixel == 3) {
+    std::memcpy(out, p, rowValues);
+    return;
+  }
+  const size_t step = static_cast<size_t>(image.BytesPerPixel);
+  for (size_t i = 0; i < rowValues; i += 3, p += step) {
+    out[i] = p[0];
+    out[i + 1] = p[1];
+    out[i + 2] = p[2];
+  }
+}
+
 // The box sums of the vertical window over the rows' horizontal sums: 16
 // bits wide where a whole window's bytes fit, else 32.
 template <typename TSum>
 class TIntegerWindow {
  public:
-  TIntegerWindow(const uint8_t *source, int32_t width, int32_t height, int32_t r)
-      : Source(source),
+  TIntegerWindow(const TBlurSource &image, int32_t width, int32_t height, int32_t r)
+      : Image(image),
         Width(width),
         Height(height),
         Radius(r),
@@ -151,15 +168,14 @@ class TIntegerWindow {
   }
   // Row y's horizontal window sums (all channels) into its slot.
   const uint16_t *RowSums(int32_t y) {
-    std::memcpy(Padded.data() + 3 * static_cast<size_t>(Side),
-                Source + static_cast<size_t>(y) * RowValues, RowValues);
+    CopyRow(Image, y, RowValues, Padded.data() + 3 * static_cast<size_t>(Side));
     uint16_t *slot = Ring.data() + static_cast<size_t>(y) % Slots * PrefixValues;
     RunningSums(Padded.data(), Side, PrefixValues, slot);
     // The running sum starts Radius pixels before the image.
     return slot + 3 * static_cast<size_t>(Radius);
   }
 
-  const uint8_t *Source;
+  TBlurSource Image;
   int32_t Width;
   int32_t Height;
   int32_t Radius;
@@ -176,9 +192,8 @@ class TIntegerWindow {
 };
 
 // One byte the floating-point way, its column means straight from the source.
-uint8_t FloatingByte(const uint8_t *source, int32_t width, int32_t height, int32_t r, int32_t x,
+uint8_t FloatingByte(const TBlurSource &image, int32_t width, int32_t height, int32_t r, int32_t x,
                      int32_t y, int32_t ch) {
-  const size_t rowValues = static_cast<size_t>(width) * 3;
   int32_t top = std::max(0, y - r), bottom = std::min(height - 1, y + r);
   int32_t left = std::max(0, x - r), right = std::min(width - 1, x + r);
   const float rows = static_cast<float>(bottom - top + 1);
@@ -186,8 +201,8 @@ uint8_t FloatingByte(const uint8_t *source, int32_t width, int32_t height, int32
   for (int32_t column = left; column <= right; ++column) {
     int32_t columnSum = 0;
     for (int32_t row = top; row <= bottom; ++row) {
-      columnSum += source[static_cast<size_t>(row) * rowValues + static_cast<size_t>(column) * 3 +
-                          static_cast<size_t>(ch)];
+      const uint8_t *p = image.Bits + static_cast<ptrdiff_t>(row) * image.Stride;
+      columnSum += p[static_cast<ptrdiff_t>(column) * image.BytesPerPixel + ch];
     }
     sum += static_cast<double>(static_cast<float>(columnSum) / rows);
   }
@@ -195,11 +210,11 @@ uint8_t FloatingByte(const uint8_t *source, int32_t width, int32_t height, int32
 }
 
 struct TBlurRow {
-  const uint8_t *Source;
+  const TBlurSource &Image;
   int32_t Width, Height, Radius, Y;
 
   uint8_t Floating(int32_t x, int32_t ch) const {
-    return FloatingByte(Source, Width, Height, Radius, x, Y, ch);
+    return FloatingByte(Image, Width, Height, Radius, x, Y, ch);
   }
 
   // The byte of a box sum over pixels, for the value of pixel x, channel ch.
@@ -378,19 +393,51 @@ VX_AVX2 void StepAndRowBytes(const TBlurRow &row, TSum *sums, const uint16_t *en
   CutColumns(row, sums, rows, out);
 }
 
+// One blur over the rows of a band, a row at a time.
+class TBlurPass {
+ public:
+  virtual ~TBlurPass() = default;
+  virtual void Row(int32_t y) = 0;
+};
+
 template <typename TSum>
-void BlurRows(const uint8_t *source, uint8_t *target, int32_t width, int32_t height, int32_t r,
-              int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
-  TIntegerWindow<TSum> window(source, width, height, r);
-  window.Seed(first);
-  const TDivider divider = sizeof(TSum) == 2 ? FindDivider((2 * r + 1) * (2 * r + 1)) : TDivider{};
-  const size_t rowValues = static_cast<size_t>(width) * 3;
-  for (int32_t y = first; y < end; ++y) {
-    typename TIntegerWindow<TSum>::TStep step = window.StepTo(y);
-    StepAndRowBytes({source, width, height, r, y}, window.BoxSums(), step.Enter, step.Leave,
-                    window.Rows(), divider, target + static_cast<size_t>(y) * rowValues);
-    if (rowsDone) rowsDone(y + 1 - first);
+class TBlurPassOf final : public TBlurPass {
+ public:
+  TBlurPassOf(const TBlurSource &image, int32_t width, int32_t height, int32_t r, int32_t first,
+              uint8_t *target)
+      : Image(image),
+        Width(width),
+        Height(height),
+        Radius(r),
+        Target(target),
+        Window(image, width, height, r),
+        Divider(sizeof(TSum) == 2 ? FindDivider((2 * r + 1) * (2 * r + 1)) : TDivider{}) {
+    Window.Seed(first);
   }
+
+  void Row(int32_t y) override {
+    typename TIntegerWindow<TSum>::TStep step = Window.StepTo(y);
+    StepAndRowBytes({Image, Width, Height, Radius, y}, Window.BoxSums(), step.Enter, step.Leave,
+                    Window.Rows(), Divider,
+                    Target + static_cast<size_t>(y) * static_cast<size_t>(Width) * 3);
+  }
+
+ private:
+  TBlurSource Image;
+  int32_t Width, Height, Radius;
+  uint8_t *Target;
+  TIntegerWindow<TSum> Window;
+  TDivider Divider;
+};
+
+// 16-bit box sums where a whole window's bytes fit them.
+std::unique_ptr<TBlurPass> MakeBlurPass(const TBlurSource &image, int32_t width, int32_t height,
+                                        int32_t r, int32_t first, uint8_t *target) {
+  int64_t side = 2 * int64_t{r} + 1;
+  if (255 * std::min<int64_t>(side, height) * std::min<int64_t>(side, width) <= 65535) {
+    return std::make_unique<TBlurPassOf<uint16_t>>(image, width, height, r, first, target);
+  }
+  return std::make_unique<TBlurPassOf<int32_t>>(image, width, height, r, first, target);
 }
 
 }  // namespace
@@ -401,13 +448,33 @@ bool IntegerBoxBlurFits(int32_t width, int32_t height, int32_t r) {
   return std::min<int64_t>(side, height) * std::min<int64_t>(side, width) <= kMaxWindowPixels;
 }
 
-void IntegerBoxBlurRowsAvx2(const uint8_t *source, uint8_t *target, int32_t width, int32_t height,
-                            int32_t r, int32_t first, int32_t end,
+void IntegerBoxBlurRowsAvx2(const TBlurSource &image, uint8_t *target, int32_t width,
+                            int32_t height, int32_t r, int32_t first, int32_t end,
                             const std::function<void(int32_t)> &rowsDone) {
-  int64_t side = 2 * int64_t{r} + 1;
-  if (255 * std::min<int64_t>(side, height) * std::min<int64_t>(side, width) <= 65535) {
-    BlurRows<uint16_t>(source, target, width, height, r, first, end, rowsDone);
-  } else {
-    BlurRows<int32_t>(source, target, width, height, r, first, end, rowsDone);
+  std::unique_ptr<TBlurPass> pass = MakeBlurPass(image, width, height, r, first, target);
+  for (int32_t y = first; y < end; ++y) {
+    pass->Row(y);
+    if (rowsDone) rowsDone(y + 1 - first);
+  }
+}
+
+void IntegerBlurTwiceRowsAvx2(const TBlurSource &image, int32_t width, int32_t height, int32_t a,
+                              int32_t b, uint8_t *copy, uint8_t *narrow, uint8_t *wide,
+                              int32_t first, int32_t end,
+                              const std::function<void(int32_t)> &rowsDone) {
+  // The wider window reads a row first; the narrower one and the copy find it
+  // in the cache a few rows later.
+  if (a > b) {
+    std::swap(a, b);
+    std::swap(narrow, wide);
+  }
+  std::unique_ptr<TBlurPass> wider = MakeBlurPass(image, width, height, b, first, wide);
+  std::unique_ptr<TBlurPass> narrower = MakeBlurPass(image, width, height, a, first, narrow);
+  const size_t rowValues = static_cast<size_t>(width) * 3;
+  for (int32_t y = first; y < end; ++y) {
+    wider->Row(y);
+    narrower->Row(y);
+    if (copy != nullptr) CopyRow(image, y, rowValues, copy + static_cast<size_t>(y) * rowValues);
+    if (rowsDone) rowsDone(y + 1 - first);
   }
 }
