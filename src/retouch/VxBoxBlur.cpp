@@ -378,6 +378,19 @@ void BoxBlurRows(const uint8_t *source, uint8_t *target, int32_t width, int32_t 
   }
 }
 
+// SplitRows telling rowDone every 64 rows and at the end, counted over both
+// bands.
+void SplitRowsEvery64(int32_t height, int32_t width, const TVxRowWorkFn &work,
+                      const std::function<void(int32_t)> &rowDone) {
+  int32_t reported = 0;
+  SplitRows(height, width, work, [&](int32_t rows) {
+    if (rowDone && rows > reported && (rows - reported >= 64 || rows == height)) {
+      rowDone(rows);
+      reported = rows;
+    }
+  });
+}
+
 }  // namespace
 
 void BoxBlurBGR(const uint8_t *source, uint8_t *target, int32_t width, int32_t height, int32_t r,
@@ -390,15 +403,7 @@ void BoxBlurBGRWith(TRetouchCode code, const uint8_t *source, uint8_t *target, i
   const bool avx2 = code == TRetouchCode::Avx2 && RetouchCodeAvailable(code);
   if (width <= 0 || height <= 0) return;
   r = std::max(r, 0);
-  // Reported every 64 rows and at the end, counted over both bands.
-  int32_t reported = 0;
-  auto report = [&](int32_t rows) {
-    if (rowDone && rows > reported && (rows - reported >= 64 || rows == height)) {
-      rowDone(rows);
-      reported = rows;
-    }
-  };
-  SplitRows(
+  SplitRowsEvery64(
       height, width,
       [&](int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
         if (avx2 && IntegerBoxBlurFits(width, height, r)) {
@@ -408,7 +413,7 @@ void BoxBlurBGRWith(TRetouchCode code, const uint8_t *source, uint8_t *target, i
           BoxBlurRows(source, target, width, height, r, first, end, avx2, rowsDone);
         }
       },
-      report);
+      rowDone);
 }
 
 bool CopyAndBlurTwiceWith(TRetouchCode code, const TBlurSource &image, int32_t width,
@@ -421,19 +426,12 @@ bool CopyAndBlurTwiceWith(TRetouchCode code, const TBlurSource &image, int32_t w
     return false;
   }
   if (width <= 0 || height <= 0) return true;
-  int32_t reported = 0;
-  auto report = [&](int32_t rows) {
-    if (rowDone && rows > reported && (rows - reported >= 64 || rows == height)) {
-      rowDone(rows);
-      reported = rows;
-    }
-  };
-  SplitRows(
+  SplitRowsEvery64(
       height, width,
       [&](int32_t first, int32_t end, const std::function<void(int32_t)> &rowsDone) {
         IntegerBlurTwiceRowsAvx2(image, width, height, a, b, copy, narrow, wide, first, end,
                                  rowsDone);
       },
-      report);
+      rowDone);
   return true;
 }

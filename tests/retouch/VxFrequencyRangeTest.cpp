@@ -144,6 +144,44 @@ TEST(FrequencyRange, BlursMatchTheLiteralBoxBlurBitForBit) {
   }
 }
 
+TEST(FrequencyRange, ReadsFourBytePixelsAndBlursTheKeptCopy) {
+  // A 32-bit photograph away from the origin, large enough for two bands of
+  // rows, gives the bands of its 24-bit pixels; the portable passes are the
+  // ones checked against the literal blur above.
+  const TVxRect bounds{-3, 5, 300, 140};
+  TVxPixelBuffer rgb, argb;
+  FillNoise(rgb, bounds, 21);
+  argb.SetFormatAndBounds(PixelFormat32Alpha, bounds);
+  for (int32_t y = bounds.Top; y < bounds.Bottom; ++y) {
+    for (int32_t x = bounds.Left; x < bounds.Right; ++x) {
+      std::copy(rgb.PixelAddress(x, y), rgb.PixelAddress(x, y) + 3, argb.PixelAddress(x, y));
+      argb.PixelAddress(x, y)[3] = 0x5A;
+    }
+  }
+  TFrequencyRange wanted, wantedAgain;
+  wanted.ComputeWith(TRetouchCode::Portable, rgb, 2, 9);
+  wantedAgain.ComputeWith(TRetouchCode::Portable, rgb, 1, 4);
+  for (TRetouchCode code : AvailableRetouchCodes()) {
+    SCOPED_TRACE(CodeName(code));
+    TVxPixelBuffer photo;
+    photo.SetFormatAndBounds(PixelFormat32Alpha, bounds);
+    std::copy(argb.Bits, argb.Bits + size_t(argb.Stride) * size_t(bounds.Height()), photo.Bits);
+    TFrequencyRange bands;
+    bands.ComputeWith(code, photo, 2, 9);
+    EXPECT_EQ(bands.SourceBGR(), wanted.SourceBGR());
+    EXPECT_EQ(bands.BlurA(), wanted.BlurA());
+    EXPECT_EQ(bands.BlurB(), wanted.BlurB());
+    // New radii with the copy kept: the blurs come from the copy, not from
+    // the photograph, which has changed since.
+    photo.PixelAddress(10, 50)[1] ^= 0xFF;
+    bands.Invalidate(1);
+    bands.ComputeWith(code, photo, 1, 4);
+    EXPECT_EQ(bands.SourceBGR(), wanted.SourceBGR());
+    EXPECT_EQ(bands.BlurA(), wantedAgain.BlurA());
+    EXPECT_EQ(bands.BlurB(), wantedAgain.BlurB());
+  }
+}
+
 TEST(FrequencyRange, MeansEndingInOneHalfRoundToEven) {
   // Two columns: every window of radius 1 or more averages both, and each
   // channel's mean ends in exactly one half: (10 + 11) / 2 gives 10, (11 + 12)
