@@ -1,21 +1,14 @@
 #include "retouch/VxRetouchCode.h"
 
 bool RetouchCodeAvailable(TRetouchCode code) {
-  switch (code) {
-    case TRetouchCode::Portable:
-      return true;
-    case TRetouchCode::Avx2:
 #if defined(__x86_64__)
-      return __builtin_cpu_supports("avx2");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
 #else
-      return false;
+  static const bool avx2 = false;
 #endif
-  }
-  return false;
+  return code == TRetouchCode::Portable || avx2;
 }
 
 TRetouchCode BestRetouchCode() {
-  static const TRetouchCode best =
-      RetouchCodeAvailable(TRetouchCode::Avx2) ? TRetouchCode::Avx2 : TRetouchCode::Portable;
-  return best;
+  return RetouchCodeAvailable(TRetouchCode::Avx2) ? TRetouchCode::Avx2 : TRetouchCode::Portable;
 }
