@@ -6,7 +6,7 @@
 // 2^-17 of its exact quotient and the last rounding moves by at most 2^-17
 // more, so the byte is that of the exact mean T = C / (n * m) of the integer
 // box sum C whenever T lies further than 2^-16 + 2^-45 from a half. For odd
-// n * m, T differs from any half by at least 1 / (2 * n * m) > 10^-4, and
+// n * m, T differs from any half by at least 1 / (2 * n * m) >= 10^-4, and
 // C * (1 / (n * m)) in float is within 255 * 2^-23 < 3.1 * 10^-5 of T:
 // rounding that product gives the byte. For even n * m (rows or columns whose
 // window the image's edges cut) T can be a half: a product within 6.2 * 10^-5
@@ -44,12 +44,13 @@ VX_AVX2 inline __m256i WidenPair(const uint8_t *a, const uint8_t *b) {
   return _mm256_cvtepu8_epi16(_mm_insert_epi64(pair, high, 1));
 }
 
-// Running sums of padded[i + 3 * side] - padded[i] over the i of one
-// channel, for i in [first, end), into out[first, end); before holds the
-// three sums before first (zeros at 0). Eight at a time: the steps of a block
-// are added up within it, then the last sums of the block before are added to
-// those of their channel. Two stretches of the row run side by side, one in
-// each half of the registers, so that neither waits for its own carry.
+// out[i] = the sum of padded[j + 3 * side] - padded[j] over j <= i of i's
+// channel (j = i, i - 3, ...), for i < values (a multiple of eight): the
+// window sums of side pixels, the first starting side pixels into padded.
+// Eight at a time: the steps of a block are added up within it, then the last
+// sums of the block before are added to those of their channel. Two stretches
+// of the row run side by side, one in each half of the registers, so that
+// neither waits for its own carry.
 VX_AVX2 void RunningSums(const uint8_t *padded, int32_t side, size_t values, uint16_t *out) {
   const __m256i carryOrder =
       _mm256_setr_epi8(10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 10, 11, 12,
@@ -115,7 +116,6 @@ class TIntegerWindow {
  public:
   TIntegerWindow(const TBlurSource &image, int32_t width, int32_t height, int32_t r)
       : Image(image),
-        Width(width),
         Height(height),
         Radius(r),
         Side(2 * r + 1),
@@ -176,7 +176,6 @@ class TIntegerWindow {
   }
 
   TBlurSource Image;
-  int32_t Width;
   int32_t Height;
   int32_t Radius;
   int32_t Side;
