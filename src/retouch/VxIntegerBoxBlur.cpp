@@ -273,7 +273,6 @@ TDivider FindDivider(int32_t divisor) {
   const int32_t bias = (divisor - 1) / 2;
   const int32_t top = 255 * divisor + bias;
   if (divisor % 2 == 0 || top > 65535) return {};
-  TDivider found;
   for (int32_t shift = 0; shift < 16; ++shift) {
     uint64_t multiplier =
         ((uint64_t{1} << (16 + shift)) + uint64_t(divisor) - 1) / uint64_t(divisor);
@@ -282,11 +281,9 @@ TDivider FindDivider(int32_t divisor) {
     for (int32_t x = 0; x <= top && exact; ++x) {
       exact = (uint64_t(x) * multiplier) >> (16 + shift) == uint64_t(x / divisor);
     }
-    if (exact) {
-      found = {true, static_cast<uint16_t>(bias), static_cast<uint16_t>(multiplier), shift};
-    }
+    if (exact) return {true, static_cast<uint16_t>(bias), static_cast<uint16_t>(multiplier), shift};
   }
-  return found;
+  return {};
 }
 
 // Sixteen bytes of uncut windows from sixteen 16-bit box sums.
