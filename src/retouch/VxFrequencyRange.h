@@ -5,8 +5,11 @@
 // while painting, so strokes only blend precomputed values.
 //
 // Held per pixel: 9 bytes (source, narrow and wide blur, three bytes each).
-// The first blur pass lives in one row of floats while the second runs, plus
-// one running sum per column, so nothing else grows with the image.
+// While a blur runs, each band of rows holds a few rows of sums: on the
+// floating-point route one row of means and one running sum per column; on
+// the integer route the 16-bit row sums of the 2r + 2 rows its window spans
+// (about 1.9 MB for radius 25 on a photograph 6000 pixels wide) and one box
+// sum per column. Nothing else grows with the image.
 
 #include <algorithm>
 #include <cstdint>
