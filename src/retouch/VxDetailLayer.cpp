@@ -1,22 +1,14 @@
 #include "retouch/VxDetailLayer.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include "retouch/VxAvx2Blocks.h"
 #include "retouch/VxRowBands.h"
 
 namespace {
 
-#define VX_AVX2 __attribute__((target("avx2")))
-
 constexpr int32_t kRadius = TMakeUpDetailLayer::Radius;
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 float Reciprocal(int32_t count) { return 1.0f / static_cast<float>(count); }
 
@@ -96,30 +88,6 @@ class TDetailWindow {
   std::vector<int32_t> Sums;
   int32_t Count = 0;
 };
-
-VX_AVX2 inline __m256i WidenBytes(const uint8_t *p) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-}
-
-// Transposes eight vectors in place: afterwards v[k] holds element k of each.
-VX_AVX2 inline void Transpose8(__m256 v[8]) {
-  __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
-  __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
-  __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
-  __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
-  __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  v[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
-  v[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
-  v[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
-  v[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
-  v[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
-  v[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
-  v[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
-  v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
-}
 
 // Eight steps of the vertical box in one sweep, the means as
 // [column][channel][row].
@@ -238,14 +206,14 @@ VX_AVX2 void DetailRows8(const float *group, const uint8_t *const source[8], flo
   }
 }
 
-void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t end,
+void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t end, bool avx2,
                  const TVxRowsDoneFn &rowsDone) {
   int32_t width = image.Width;
   size_t rowValues = static_cast<size_t>(width) * 3;
   TDetailWindow window(image, first);
   std::vector<float> means(rowValues);
   int32_t y = first;
-  if (HasAvx2() && image.BytesPerPixel == 3) {
+  if (avx2 && image.BytesPerPixel == 3) {
     std::vector<float> group(rowValues * 8);
     std::vector<uint8_t> zeros(rowValues, 0);
     for (; y + 8 <= end; y += 8) {
@@ -272,6 +240,12 @@ void ComputeRows(const TVxPixels &image, float *layer, int32_t first, int32_t en
 }  // namespace
 
 void TMakeUpDetailLayer::Compute(const TVxPixels &image, const TVxProgressFn &progress) {
+  ComputeWith(BestRetouchCode(), image, progress);
+}
+
+void TMakeUpDetailLayer::ComputeWith(TRetouchCode code, const TVxPixels &image,
+                                     const TVxProgressFn &progress) {
+  const bool avx2 = code == TRetouchCode::Avx2 && RetouchCodeAvailable(code);
   if (image.Width > 0 && image.Height > 0 && (image.Bits == nullptr || image.BytesPerPixel < 3)) {
     throw std::invalid_argument("the detail layer needs an image of three bytes a pixel");
   }
@@ -285,7 +259,7 @@ void TMakeUpDetailLayer::Compute(const TVxPixels &image, const TVxProgressFn &pr
   SplitRows(
       height, bounds.Width(),
       [&](int32_t first, int32_t end, const TVxRowsDoneFn &rowsDone) {
-        ComputeRows(image, Layer.data(), first, end, rowsDone);
+        ComputeRows(image, Layer.data(), first, end, avx2, rowsDone);
       },
       [&](int32_t rows) {
         if (progress && rows > reported && (rows - reported >= 64 || rows == height)) {

@@ -23,6 +23,7 @@
 #include "base/VxTypes.h"
 #include "imaging/VxPixels.h"
 #include "retouch/VxFrequencyRange.h"
+#include "retouch/VxRetouchCode.h"
 
 class TMakeUpDetailLayer {
  public:
@@ -37,6 +38,8 @@ class TMakeUpDetailLayer {
   // pixel of image. progress gets (rows done, rows), on the calling thread.
   // Throws std::invalid_argument for fewer than three bytes a pixel.
   void Compute(const TVxPixels &image, const TVxProgressFn &progress = {});
+  // The same with the given instruction set.
+  void ComputeWith(TRetouchCode code, const TVxPixels &image, const TVxProgressFn &progress = {});
 
   // Computes when stale or when image's bounds are not the layer's; true when
   // it computed.

@@ -5,8 +5,11 @@
 // while painting, so strokes only blend precomputed values.
 //
 // Held per pixel: 9 bytes (source, narrow and wide blur, three bytes each).
-// The first blur pass lives in one row of floats while the second runs, plus
-// one running sum per column, so nothing else grows with the image.
+// While a blur runs, each band of rows holds a few rows of sums: on the
+// floating-point route one row of means and one running sum per column; on
+// the integer route the 16-bit row sums of the 2r + 2 rows its window spans
+// (about 1.9 MB for radius 25 on a photograph 6000 pixels wide) and one box
+// sum per column. Nothing else grows with the image.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +19,8 @@
 #include "imaging/VxColour.h"
 #include "imaging/VxPixelMask.h"
 #include "imaging/VxPixels.h"
+#include "retouch/VxBoxBlur.h"
+#include "retouch/VxRetouchCode.h"
 
 // Called with (done, total) while a decomposition runs.
 using TVxProgressFn = std::function<void(int64_t, int64_t)>;
@@ -38,6 +43,9 @@ class TFrequencyRange {
   // thread as well; progress is only ever called on the calling thread.
   void Compute(const TVxPixels &buffer, int32_t radiusA, int32_t radiusB,
                const TVxProgressFn &progress = {});
+  // The same with the given instruction set.
+  void ComputeWith(TRetouchCode code, const TVxPixels &buffer, int32_t radiusA, int32_t radiusB,
+                   const TVxProgressFn &progress = {});
 
   // Source - narrow + wide (removeBand) or source + narrow - wide, clamped per
   // channel, at absolute (x, y) inside the decomposed buffer's bounds.
@@ -54,13 +62,6 @@ class TFrequencyRange {
   std::vector<uint8_t> NarrowBlur;
   std::vector<uint8_t> WideBlur;
 };
-
-// Box blur of a row-major three-bytes-a-pixel image with radius r (>= 0): the
-// mean over the window of rows and then of columns that exist, the first pass
-// kept as 32-bit floats, the second summed in 64-bit floating point. rowDone
-// gets the rows finished so far, on the calling thread.
-void BoxBlurBGR(const uint8_t *source, uint8_t *target, int32_t width, int32_t height, int32_t r,
-                const std::function<void(int32_t)> &rowDone = {});
 
 // Skin smoothing (removeBand) or emphasis over rect: each channel becomes
 // ((255 - m) * S + m * F) / 255 rounded, halves to even, with S the backup,

@@ -2,8 +2,10 @@
 // Small deterministic test images for the retouching engines.
 
 #include <cstdint>
+#include <vector>
 
 #include "imaging/VxPixels.h"
+#include "retouch/VxRetouchCode.h"
 
 // A 24-bit buffer over bounds filled with pseudo-random bytes from seed.
 inline void FillNoise(TVxPixelBuffer &buffer, const TVxRect &bounds, uint32_t seed) {
@@ -28,4 +30,16 @@ inline void FillEdge(TVxPixelBuffer &buffer, int32_t width, int32_t height) {
       p[0] = p[1] = p[2] = v;
     }
   }
+}
+
+// Every instruction set this machine runs, the portable one first: each must
+// give the same bytes, whichever the engine would pick for itself.
+inline std::vector<TRetouchCode> AvailableRetouchCodes() {
+  std::vector<TRetouchCode> codes{TRetouchCode::Portable};
+  if (RetouchCodeAvailable(TRetouchCode::Avx2)) codes.push_back(TRetouchCode::Avx2);
+  return codes;
+}
+
+inline const char *CodeName(TRetouchCode code) {
+  return code == TRetouchCode::Avx2 ? "AVX2" : "portable";
 }

@@ -91,10 +91,13 @@ TEST(DetailLayer, MatchesTheLiteralDetailBitForBit) {
   for (const TVxRect &bounds : cases) {
     TVxPixelBuffer image;
     FillNoise(image, bounds, ++seed);
-    TMakeUpDetailLayer layer;
-    layer.Compute(image);
-    EXPECT_FALSE(layer.Stale);
-    ExpectLiteralDetail(layer, image);
+    for (TRetouchCode code : AvailableRetouchCodes()) {
+      SCOPED_TRACE(CodeName(code));
+      TMakeUpDetailLayer layer;
+      layer.ComputeWith(code, image);
+      EXPECT_FALSE(layer.Stale);
+      ExpectLiteralDetail(layer, image);
+    }
   }
 }
 
@@ -108,9 +111,12 @@ TEST(DetailLayer, ReadsPixelsOfFourBytes) {
       image.PixelAddress(0, y)[i] = static_cast<uint8_t>(state >> 24);
     }
   }
-  TMakeUpDetailLayer layer;
-  layer.Compute(image);
-  ExpectLiteralDetail(layer, image);
+  for (TRetouchCode code : AvailableRetouchCodes()) {
+    SCOPED_TRACE(CodeName(code));
+    TMakeUpDetailLayer layer;
+    layer.ComputeWith(code, image);
+    ExpectLiteralDetail(layer, image);
+  }
 }
 
 TEST(DetailLayer, ComputesForAnImageOfANewSizeEvenWhenFresh) {

@@ -112,6 +112,10 @@ TEST(FrequencyRange, BlursMatchTheLiteralBoxBlurBitForBit) {
       {521, 263, 2, 7},
       {701, 190, 1, 300},
       {131, 1003, 0, 2000},
+      // Windows so large that a mean can lie within a hair of a half without
+      // being one, on either side of the widest window worked on in integers.
+      {300, 203, 37, 45},
+      {150, 120, 49, 50},
       // Columns so tall that the first pass divides in double.
       {2, 70001, 1, 40000},
   };
@@ -124,16 +128,57 @@ TEST(FrequencyRange, BlursMatchTheLiteralBoxBlurBitForBit) {
       } else {
         FillNoise(image, {0, 0, c.Width, c.Height}, ++seed);
       }
-      TFrequencyRange bands;
-      bands.Compute(image, c.RadiusA, c.RadiusB);
       TBGRMatrix src = ColumnMajor(image);
-      ExpectSameBlur(bands.SourceBGR(), src, c.Width, c.Height, "source");
-      ExpectSameBlur(bands.BlurA(), LiteralBoxBlur(src, c.Width, c.Height, c.RadiusA), c.Width,
-                     c.Height, "narrow");
-      ExpectSameBlur(bands.BlurB(), LiteralBoxBlur(src, c.Width, c.Height, c.RadiusB), c.Width,
-                     c.Height, "wide");
-      EXPECT_EQ(bands.StaleLevel, 0);
+      TBGRMatrix narrow = LiteralBoxBlur(src, c.Width, c.Height, c.RadiusA);
+      TBGRMatrix wide = LiteralBoxBlur(src, c.Width, c.Height, c.RadiusB);
+      for (TRetouchCode code : AvailableRetouchCodes()) {
+        SCOPED_TRACE(CodeName(code));
+        TFrequencyRange bands;
+        bands.ComputeWith(code, image, c.RadiusA, c.RadiusB);
+        ExpectSameBlur(bands.SourceBGR(), src, c.Width, c.Height, "source");
+        ExpectSameBlur(bands.BlurA(), narrow, c.Width, c.Height, "narrow");
+        ExpectSameBlur(bands.BlurB(), wide, c.Width, c.Height, "wide");
+        EXPECT_EQ(bands.StaleLevel, 0);
+      }
     }
+  }
+}
+
+TEST(FrequencyRange, ReadsFourBytePixelsAndBlursTheKeptCopy) {
+  // A 32-bit photograph away from the origin, large enough for two bands of
+  // rows, gives the bands of its 24-bit pixels; the portable passes are the
+  // ones checked against the literal blur above.
+  const TVxRect bounds{-3, 5, 300, 140};
+  TVxPixelBuffer rgb, argb;
+  FillNoise(rgb, bounds, 21);
+  argb.SetFormatAndBounds(PixelFormat32Alpha, bounds);
+  for (int32_t y = bounds.Top; y < bounds.Bottom; ++y) {
+    for (int32_t x = bounds.Left; x < bounds.Right; ++x) {
+      std::copy(rgb.PixelAddress(x, y), rgb.PixelAddress(x, y) + 3, argb.PixelAddress(x, y));
+      argb.PixelAddress(x, y)[3] = 0x5A;
+    }
+  }
+  TFrequencyRange wanted, wantedAgain;
+  wanted.ComputeWith(TRetouchCode::Portable, rgb, 2, 9);
+  wantedAgain.ComputeWith(TRetouchCode::Portable, rgb, 1, 4);
+  for (TRetouchCode code : AvailableRetouchCodes()) {
+    SCOPED_TRACE(CodeName(code));
+    TVxPixelBuffer photo;
+    photo.SetFormatAndBounds(PixelFormat32Alpha, bounds);
+    std::copy(argb.Bits, argb.Bits + size_t(argb.Stride) * size_t(bounds.Height()), photo.Bits);
+    TFrequencyRange bands;
+    bands.ComputeWith(code, photo, 2, 9);
+    EXPECT_EQ(bands.SourceBGR(), wanted.SourceBGR());
+    EXPECT_EQ(bands.BlurA(), wanted.BlurA());
+    EXPECT_EQ(bands.BlurB(), wanted.BlurB());
+    // New radii with the copy kept: the blurs come from the copy, not from
+    // the photograph, which has changed since.
+    photo.PixelAddress(10, 50)[1] ^= 0xFF;
+    bands.Invalidate(1);
+    bands.ComputeWith(code, photo, 1, 4);
+    EXPECT_EQ(bands.SourceBGR(), wanted.SourceBGR());
+    EXPECT_EQ(bands.BlurA(), wantedAgain.BlurA());
+    EXPECT_EQ(bands.BlurB(), wantedAgain.BlurB());
   }
 }
 
@@ -148,13 +193,15 @@ TEST(FrequencyRange, MeansEndingInOneHalfRoundToEven) {
     std::copy(left, left + 3, image.PixelAddress(0, y));
     std::copy(right, right + 3, image.PixelAddress(1, y));
   }
-  TFrequencyRange bands;
-  bands.Compute(image, 1, 3);
-  for (const std::vector<uint8_t> *blur : {&bands.BlurA(), &bands.BlurB()}) {
-    for (size_t i = 0; i < blur->size(); i += 3) {
-      ASSERT_EQ((*blur)[i], 10) << i;
-      ASSERT_EQ((*blur)[i + 1], 12) << i;
-      ASSERT_EQ((*blur)[i + 2], 254) << i;
+  for (TRetouchCode code : AvailableRetouchCodes()) {
+    TFrequencyRange bands;
+    bands.ComputeWith(code, image, 1, 3);
+    for (const std::vector<uint8_t> *blur : {&bands.BlurA(), &bands.BlurB()}) {
+      for (size_t i = 0; i < blur->size(); i += 3) {
+        ASSERT_EQ((*blur)[i], 10) << CodeName(code) << " " << i;
+        ASSERT_EQ((*blur)[i + 1], 12) << CodeName(code) << " " << i;
+        ASSERT_EQ((*blur)[i + 2], 254) << CodeName(code) << " " << i;
+      }
     }
   }
 }
