@@ -208,7 +208,8 @@ class XServerTest : public ::testing::Test {
     return ReadText(out);
   }
 
-  void StartEditor(const std::vector<std::string> &arguments = {}) {
+  // closeChooser false leaves the chooser of the start-up to the test.
+  void StartEditor(const std::vector<std::string> &arguments = {}, bool closeChooser = true) {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -217,6 +218,7 @@ class XServerTest : public ::testing::Test {
     ASSERT_TRUE(Editor.Started());
     ASSERT_TRUE(Until(60s, [&] { return !MainWindow().empty() || !Editor.Running(); }));
     ASSERT_TRUE(Editor.Running()) << ReadText(EditorLog());
+    if (!closeChooser) return;
     // The demonstration chooser opens once the start-up has finished; these
     // tests work with the program as it is when the user closed it.
     std::string chooser;
@@ -649,6 +651,25 @@ TEST_F(XServerTest, TheBlemishToolRemovesASpotInTwoClicks) {
   // Closing now would ask whether to save the change; the fixture ends the
   // program instead.
   EXPECT_TRUE(Editor.Running()) << ReadText(EditorLog());
+}
+
+// The chooser opens by itself once the program has started, while the user
+// may already be typing in the main window: the keys stay there, so a
+// Ctrl+O opens the Open dialog instead of going to the chooser.
+TEST_F(XServerTest, TheChooserAtStartLeavesTheKeyboardWithTheMainWindow) {
+  StartEditor({}, false);
+  ASSERT_TRUE(Until(60s, [&] { return !FindWindow("^Demonstrations$").empty(); }))
+      << "no demonstration chooser at start";
+  const std::string main = MainWindow();
+  EXPECT_EQ(Capture({"xdotool", "getactivewindow"}).substr(0, main.size()), main)
+      << "the chooser took the keyboard";
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+o"});
+  EXPECT_TRUE(Until(30s, [&] { return !FindWindow("^Open$").empty(); })) << "no open dialog";
+  Capture({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(Until(30s, [&] { return FindWindow("^Open$").empty(); }));
+  // Nothing was started, and the chooser is still there to be used.
+  EXPECT_FALSE(FindWindow("^Demonstrations$").empty());
+  EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
 }
 
 // The hand as a new user reaches it on a desktop: the space bar held while
