@@ -470,7 +470,7 @@ bool TVxDemonstrationModule::WaitForMainWindow(void (TVxDemonstrationModule::*th
 void TVxDemonstrationModule::ShowChooserAtStart() {
   // The chooser centres itself on the main window, which the window
   // manager places only when it shows it.
-  if (!WaitForMainWindow(&TVxDemonstrationModule::ShowChooserAtStart)) ShowDemonstrations();
+  if (!WaitForMainWindow(&TVxDemonstrationModule::ShowChooserAtStart)) OfferDemonstrations();
 }
 
 void TVxDemonstrationModule::SetCommandLine(const TVxDemoCommandLine &commandLine) {
@@ -543,11 +543,42 @@ void TVxDemonstrationModule::ReopenChooser() { ShowDemonstrations(); }
 
 void TVxDemonstrationModule::ShowDemonstrations() {
   if (FPlayback->IsPlaying() || IsRecording()) return;
+  // Asked for while the offered one is open: that one is the chooser.
+  if (FOffered) {
+    FOffered->raise();
+    FOffered->activateWindow();
+    return;
+  }
   TVxApplication *application = Application();
   TVxDemonstrationForm form(*this, application ? application->MainWindow() : nullptr);
-  const bool chosen = form.exec() == QDialog::Accepted && form.SelectedScript();
+  const bool started = form.exec() == QDialog::Accepted;
+  ChooserClosed(form, started);
+}
+
+void TVxDemonstrationModule::OfferDemonstrations() {
+  if (FPlayback->IsPlaying() || IsRecording() || FOffered) return;
+  TVxApplication *application = Application();
+  auto *form = new TVxDemonstrationForm(*this, application ? application->MainWindow() : nullptr);
+  // Shown while the user may already be at work in the main window, or in
+  // a dialog of it: a window that took the keyboard then would take keys
+  // meant for them, and a Return would start a demonstration nobody chose.
+  form->setAttribute(Qt::WA_ShowWithoutActivating);
+  form->setWindowModality(Qt::NonModal);
+  connect(form, &QDialog::finished, this, [this, form](int result) {
+    FOffered = nullptr;
+    ChooserClosed(*form, result == QDialog::Accepted);
+    form->deleteLater();
+  });
+  FOffered = form;
+  form->show();
+}
+
+TVxDemonstrationForm *TVxDemonstrationModule::OfferedChooser() const { return FOffered.data(); }
+
+void TVxDemonstrationModule::ChooserClosed(const TVxDemonstrationForm &form, bool started) {
+  TVxApplication *application = Application();
   auto *editor = application ? application->Find<TVxEditor>() : nullptr;
-  if (chosen) {
+  if (started && form.SelectedScript()) {
     if (TVxToolPanelModule *panel = ToolPanel()) panel->SetPanelVisible(true);
     LastDemoIndex += 1;
     Play(*form.SelectedScript(), true);

@@ -23,6 +23,7 @@
 #include "framework/VxModule.h"
 
 class TVxDemoDesktop;
+class TVxDemonstrationForm;
 class TVxDemoPlaybackThread;
 class TVxDemoScript;
 class TVxDemoScriptAction;
@@ -120,8 +121,16 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   // The screen point the arguments name.
   bool ResolvePoint(const TVxProperties &params, QPoint &point);
 
-  // The chooser; a demonstration chosen there is played.
+  // The chooser as the user asks for it, from the menu or by having started
+  // a demonstration from it: modal, with the keyboard. A demonstration
+  // chosen there is played.
   void ShowDemonstrations();
+  // The chooser as the program offers it at start-up: beside the main
+  // window, which keeps the keyboard, so that what the user types there
+  // goes on reaching it. It closes as the modal one does.
+  void OfferDemonstrations();
+  // The offered chooser while it is open, else null.
+  TVxDemonstrationForm *OfferedChooser() const;
   // Plays script; false when it could not start.
   bool Play(const TVxDemoScript &script, bool fromChooser);
 
@@ -172,6 +181,9 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   void EndCommandLinePlay(bool ranToEnd);
   void ReopenChooser();
   void DemoMenuItemClick();
+  // Plays what was chosen, or in plug-in mode opens the image again that a
+  // start closed.
+  void ChooserClosed(const TVxDemonstrationForm &form, bool started);
 
   TVxDemoDesktop *FDesktop = nullptr;
   std::unique_ptr<TVxDemoPlayback> FPlayback;
@@ -179,6 +191,7 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   std::vector<TComponentInfo> Components;
   std::vector<TCommandInfo> Commands;
   QString FMessageText = QStringLiteral("Click");
+  QPointer<TVxDemonstrationForm> FOffered;
   bool CommandLinePlaying = false;
   // An error box was answered before the demonstration could begin.
   bool FailedBeforePlay = false;

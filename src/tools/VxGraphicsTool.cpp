@@ -158,7 +158,8 @@ void TVxGraphicsTool::EndEdit() {
 
 void TVxGraphicsTool::CancelEdit() {
   TVxGraphicsDocument *document = EditDocument;
-  if (document && document->IsEditing()) {
+  // An edit another tool took over is not ours to throw away.
+  if (document && document->IsEditing() && document->EditTool() == this) {
     document->Model().RestoreFromBackup();
     if (EditView) EditView->update();
     document->ResetToolEdit();

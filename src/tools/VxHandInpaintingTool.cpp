@@ -278,19 +278,12 @@ void TVxHandInpaintingTool::StepReflection(int delta) {
 }
 
 void TVxHandInpaintingTool::CancelPatch() {
-  // Only an open patch is cancelled: the undo below must never take back an
-  // earlier step the user kept.
   if (!ChoosingSource) return;
   ChoosingSource = false;
-  TVxGraphicsDocument *document = EditDocument;
-  if (document) {
-    // A patch wholly outside the image leaves no step; undoing then would
-    // take back the step before it.
-    const TVxCommandState *before = document->History().LastDone();
-    EndEdit();
-    TVxEditor *editor = document->Editor();
-    if (document->History().LastDone() != before && editor && editor->CanUndo()) editor->Undo();
-  }
+  // The pick was never kept, so it leaves no step behind: the image goes
+  // back to the backup, and the history, its redo steps and whether the
+  // document needs saving stay as they were before the first click.
+  CancelEdit();
   UpdatePreviewVisibility();
 }
 

@@ -26,7 +26,15 @@ bool TVxScrollToolControl::KeyDown(int key, TVxShiftState) {
   // The zoom keys work whichever tool is current, and are left to others too.
   if (key == platform::VkOemPlus) editor->ZoomIn();
   if (key == platform::VkOemMinus) editor->ZoomOut();
-  if (Active || key != platform::VkSpace) return false;
+  if (key != platform::VkSpace) return false;
+  if (Active) {
+    // Auto-repeat, which stays the other controls' to see. Some X servers
+    // repeat a held key as a release and a press that the toolkit does not
+    // mark as a repeat, so a press here also takes back a release seen
+    // during the drag.
+    SpaceUpWhileDragging = false;
+    return false;
+  }
   SavedTool = editor->CurrentTool();
   editor->SelectTool(Tool);
   return true;
@@ -34,13 +42,19 @@ bool TVxScrollToolControl::KeyDown(int key, TVxShiftState) {
 
 bool TVxScrollToolControl::KeyUp(int key, TVxShiftState) {
   if (!Active || key != platform::VkSpace) return false;
-  if (IVxToolHost *editor = ToolHost()) editor->SelectTool(SavedTool.data());
+  // A drag, once begun, runs until the button is released: a release of
+  // the bar in the middle of it, real or a repeat's, must not drop it.
+  if (Dragging)
+    SpaceUpWhileDragging = true;
+  else
+    RestoreTool();
   return true;
 }
 
 bool TVxScrollToolControl::MouseDown(TVxMouseButton button, TVxShiftState, const TVxPoint &point) {
   if (!Active || button != TVxMouseButton::Left) return false;
   Dragging = true;
+  SpaceUpWhileDragging = false;
   LastPoint = point;
   return true;
 }
@@ -57,10 +71,17 @@ bool TVxScrollToolControl::MouseMove(TVxShiftState, const TVxPoint &point) {
 bool TVxScrollToolControl::MouseUp(TVxMouseButton button, TVxShiftState, const TVxPoint &) {
   if (!Active || button != TVxMouseButton::Left || !Dragging) return false;
   Dragging = false;
+  if (SpaceUpWhileDragging) RestoreTool();
   return true;
 }
 
 void TVxScrollToolControl::Deactivate() {
   Dragging = false;
+  SpaceUpWhileDragging = false;
   TVxGraphicsToolControl::Deactivate();
+}
+
+void TVxScrollToolControl::RestoreTool() {
+  SpaceUpWhileDragging = false;
+  if (IVxToolHost *editor = ToolHost()) editor->SelectTool(SavedTool.data());
 }

@@ -18,6 +18,9 @@ class TVxScrollToolControl : public TVxGraphicsToolControl {
   TVxScrollToolControl(TVxGraphicsTool *tool, TVxGraphicsView *view);
 
   bool Dragging = false;
+  // The space bar went up during a drag: the previous tool returns when the
+  // drag ends, unless the bar went down again first.
+  bool SpaceUpWhileDragging = false;
   TVxPoint LastPoint;
   // The tool to return to when the space bar is released.
   QPointer<TVxGraphicsTool> SavedTool;
@@ -29,4 +32,8 @@ class TVxScrollToolControl : public TVxGraphicsToolControl {
   bool MouseMove(TVxShiftState shift, const TVxPoint &point) override;
   bool MouseUp(TVxMouseButton button, TVxShiftState shift, const TVxPoint &point) override;
   void Deactivate() override;
+
+ private:
+  // Back to the tool that was current when the space bar went down.
+  void RestoreTool();
 };

@@ -208,7 +208,8 @@ class XServerTest : public ::testing::Test {
     return ReadText(out);
   }
 
-  void StartEditor(const std::vector<std::string> &arguments = {}) {
+  // closeChooser false leaves the chooser of the start-up to the test.
+  void StartEditor(const std::vector<std::string> &arguments = {}, bool closeChooser = true) {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -217,6 +218,7 @@ class XServerTest : public ::testing::Test {
     ASSERT_TRUE(Editor.Started());
     ASSERT_TRUE(Until(60s, [&] { return !MainWindow().empty() || !Editor.Running(); }));
     ASSERT_TRUE(Editor.Running()) << ReadText(EditorLog());
+    if (!closeChooser) return;
     // The demonstration chooser opens once the start-up has finished; these
     // tests work with the program as it is when the user closed it.
     std::string chooser;
@@ -649,6 +651,70 @@ TEST_F(XServerTest, TheBlemishToolRemovesASpotInTwoClicks) {
   // Closing now would ask whether to save the change; the fixture ends the
   // program instead.
   EXPECT_TRUE(Editor.Running()) << ReadText(EditorLog());
+}
+
+// The chooser opens by itself once the program has started, while the user
+// may already be typing in the main window: the keys stay there, so a
+// Ctrl+O opens the Open dialog instead of going to the chooser.
+TEST_F(XServerTest, TheChooserAtStartLeavesTheKeyboardWithTheMainWindow) {
+  StartEditor({}, false);
+  ASSERT_TRUE(Until(60s, [&] { return !FindWindow("^Demonstrations$").empty(); }))
+      << "no demonstration chooser at start";
+  const std::string main = MainWindow();
+  EXPECT_EQ(Capture({"xdotool", "getactivewindow"}).substr(0, main.size()), main)
+      << "the chooser took the keyboard";
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+o"});
+  EXPECT_TRUE(Until(30s, [&] { return !FindWindow("^Open$").empty(); })) << "no open dialog";
+  Capture({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(Until(30s, [&] { return FindWindow("^Open$").empty(); }));
+  // Nothing was started, and the chooser is still there to be used.
+  EXPECT_FALSE(FindWindow("^Demonstrations$").empty());
+  EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
+}
+
+// The hand as a new user reaches it on a desktop: the space bar held while
+// the picture is dragged in several moves. The X server repeats the held
+// bar while the pointer moves, and every move must still pan.
+TEST_F(XServerTest, HoldingSpaceAndDraggingPansWithEveryMove) {
+  constexpr uint32_t skin = 0xD0A080, marker = 0xFF00FF;
+  const fs::path photo = Dir / "wide.png";
+  TVxPixelBuffer pixels(PixelFormat24, {0, 0, 1600, 1600});
+  for (int32_t y = 0; y < 1600; ++y)
+    for (int32_t x = 0; x < 1600; ++x) {
+      const uint32_t c = x >= 792 && x < 808 && y >= 792 && y < 808 ? marker : skin;
+      uint8_t *p = pixels.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(c);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+    }
+  ASSERT_EQ(SaveImage(pixels, photo, "image/png", {}), TVxImageStatus::Ok);
+  StartEditor({photo.string()});
+  TSpot spot;
+  ASSERT_TRUE(Until(60s, [&] { return (spot = Spot(marker)).Count > 0; }));
+  // Actual size keeps the middle in the middle: the whole marker, larger
+  // than the view around it.
+  Capture({"xdotool", "windowactivate", "--sync", MainWindow()});
+  Capture({"xdotool", "mousemove", "--sync", std::to_string(spot.X), std::to_string(spot.Y + 60)});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+alt+0"});
+  ASSERT_TRUE(Until(20s, [&] { return (spot = Spot(marker)).Count == 256; }));
+  Capture({"xdotool", "keydown", "space"});
+  // Long enough for the server to start repeating the bar.
+  std::this_thread::sleep_for(800ms);
+  Capture({"xdotool", "mousedown", "1"});
+  for (int i = 0; i < 4; ++i) {
+    Capture({"xdotool", "mousemove_relative", "--sync", "--", "-25", "0"});
+    std::this_thread::sleep_for(200ms);
+  }
+  Capture({"xdotool", "mouseup", "1"});
+  Capture({"xdotool", "keyup", "space"});
+  TSpot moved;
+  EXPECT_TRUE(Until(20s,
+                    [&] {
+                      moved = Spot(marker);
+                      return moved.Count == 256 && moved.X == spot.X - 100;
+                    }))
+      << "the marker moved by " << moved.X - spot.X << ", " << moved.Y - spot.Y;
+  EXPECT_EQ(moved.Y, spot.Y);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <optional>
 #include <set>
 #include <variant>
@@ -39,7 +42,7 @@ class DemonstrationTest : public tooltest::ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     App->CreateModule(Demo);
-    Demo->ShowAtStartup = false;
+    Demo->ShowAtStartup = AtStartup;
     Demo->DemoFolder = QString::fromStdString((Dir / "Demo").string()) + "/";
     fs::create_directories(Dir / "Demo");
     Demo->Initialize();
@@ -77,6 +80,8 @@ class DemonstrationTest : public tooltest::ToolTest {
   }
 
   TVxDemonstrationModule *Demo = nullptr;
+  // Whether the chooser is to open once the start-up has finished.
+  bool AtStartup = false;
 };
 
 TEST_F(DemonstrationTest, CommandsOfEveryKindGetTheirArgumentsOrTheirDefaults) {
@@ -332,6 +337,137 @@ TEST_F(DemonstrationTest, AnEmptyFolderLeavesStartDisabled) {
   EXPECT_EQ(form.DemoListView->count(), 0);
   EXPECT_FALSE(form.StartButton->isEnabled());
   EXPECT_EQ(form.SelectedScript(), nullptr);
+}
+
+// Every chooser that shows while it runs: whether it came modal and took
+// the keyboard. A modal one is closed again at once, which ends its exec.
+class TChooserWatch {
+ public:
+  struct TShown {
+    bool Modal = false;
+    bool Active = false;
+  };
+  TChooserWatch() {
+    Timer.setInterval(0);
+    QObject::connect(&Timer, &QTimer::timeout, [this] { Look(); });
+    Timer.start();
+  }
+  std::vector<TShown> Shown;
+  QPointer<TVxDemonstrationForm> Open;
+
+ private:
+  void Look() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      auto *chooser = qobject_cast<TVxDemonstrationForm *>(window);
+      if (!chooser || !chooser->isVisible() || chooser->property("watched").toBool()) continue;
+      chooser->setProperty("watched", true);
+      Open = chooser;
+      Shown.push_back(
+          {QApplication::activeModalWidget() == chooser, QApplication::activeWindow() == chooser});
+      if (chooser->isModal()) chooser->reject();
+    }
+  }
+  QTimer Timer;
+};
+
+class DemonstrationAtStartTest : public DemonstrationTest {
+ protected:
+  void SetUp() override {
+    AtStartup = true;
+    fs::create_directories(Dir / "Demo");
+    uitest::WriteFile(Dir / "Demo" / "short.dsc", "[Info]\nTitle=Short\n[Script]\nPause 0.01\n");
+    uitest::WriteFile(Dir / "Demo" / "long.dsc", "[Info]\nTitle=Long\n[Script]\nPause 100\n");
+    // The main window is up and has the keyboard, as after a start.
+    DemonstrationTest::SetUp();
+    MainForm()->show();
+    MainForm()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm()));
+    Demo->Desktop().SetSpeedFactor(20);
+  }
+  // Runs events until done (at most 20 s).
+  template <class F>
+  void Until(F done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      // A closed chooser goes with the deferred deletes, which no event loop
+      // runs here.
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QThread::msleep(1);
+    }
+  }
+  void PlayToEnd() {
+    Until([&] { return !Demo->Playback().IsPlaying(); });
+    // What the end posted has run.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  }
+};
+
+// The chooser that opens by itself at start-up may find the user already at
+// work in the main window: it blocks nothing there. (Whether it also leaves
+// the keyboard where it was only a window manager shows; see XServerTest.)
+TEST_F(DemonstrationAtStartTest, TheChooserAtStartBlocksNothingInTheMainWindow) {
+  TChooserWatch watch;
+  Until([&] { return !watch.Shown.empty(); });
+  ASSERT_EQ(watch.Shown.size(), 1u) << "no chooser at start";
+  EXPECT_FALSE(watch.Shown[0].Modal);
+  ASSERT_TRUE(watch.Open && watch.Open->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The menu brings the same chooser forward rather than a second one,
+  // which the watch would have seen while it was shown.
+  Demo->ShowDemonstrations();
+  EXPECT_EQ(watch.Shown.size(), 1u);
+  // Closed without a choice, it plays nothing.
+  watch.Open->reject();
+  Until([&] { return watch.Open.isNull(); });
+  EXPECT_TRUE(watch.Open.isNull());
+  EXPECT_FALSE(Demo->Playback().IsPlaying());
+}
+
+// It comes back after a demonstration only when the user started that
+// demonstration from it, whether it ran to its end or was stopped.
+TEST_F(DemonstrationAtStartTest, TheChooserComesBackOnlyAfterADemonstrationStartedFromIt) {
+  TChooserWatch watch;
+  Until([&] { return !watch.Shown.empty(); });
+  const struct {
+    const char *Name;
+    bool FromChooser;
+    bool Stopped;
+  } cases[] = {
+      {"started from it", true, false},
+      {"started from it, stopped", true, true},
+      {"started otherwise", false, false},
+      {"started otherwise, stopped", false, true},
+  };
+  for (const auto &c : cases) {
+    if (!watch.Open) Demo->OfferDemonstrations();
+    Until([&] { return watch.Open && watch.Open->isVisible(); });
+    ASSERT_TRUE(watch.Open) << c.Name;
+    const size_t shown = watch.Shown.size();
+    // Sorted by title: "Long" first, then "Short".
+    watch.Open->DemoListView->setCurrentRow(c.Stopped ? 0 : 1);
+    if (c.FromChooser) {
+      watch.Open->StartButton->click();
+    } else {
+      const TVxDemoScript script = *watch.Open->SelectedScript();
+      watch.Open->reject();
+      ASSERT_TRUE(Demo->Play(script, false)) << c.Name;
+    }
+    ASSERT_TRUE(Demo->Playback().IsPlaying()) << c.Name;
+    if (c.Stopped) {
+      MessageAnswer = IdYes;
+      EXPECT_TRUE(Demo->Playback().UserAbort()) << c.Name;
+    }
+    PlayToEnd();
+    if (c.FromChooser) {
+      ASSERT_EQ(watch.Shown.size(), shown + 1) << c.Name << ": the chooser did not come back";
+      // Back because the user was working with it: modal, with the keyboard.
+      EXPECT_TRUE(watch.Shown.back().Modal) << c.Name;
+    } else {
+      EXPECT_EQ(watch.Shown.size(), shown) << c.Name << ": the chooser came back";
+    }
+  }
 }
 
 TEST(DemoCommandLine, TakesItsOptionsOutAndLeavesThePhoto) {

@@ -126,42 +126,78 @@ TEST_F(HandInpaintingTest, MovingBackOntoTheTargetWithoutAdjustmentRestoresIt) {
   EXPECT_EQ(Pixels(), before);
 }
 
-TEST_F(HandInpaintingTest, CancelRestoresTheImageAndRedoBringsThePatchBack) {
-  const std::vector<uint8_t> before = Pixels();
-  const struct {
-    const char *Name;
-    int Key;
-    TVxShiftState Shift;
-  } cases[] = {{"Esc", VkEscape, 0}, {"Ctrl+Z", 'Z', CtrlKey}};
-  for (const auto &c : cases) {
-    Click(Spot);
-    Move(Clean);
-    const std::vector<uint8_t> patched = Pixels();
-    EXPECT_TRUE(Key(c.Key, c.Shift)) << c.Name;
-    EXPECT_FALSE(Tool->ChoosingSource) << c.Name;
-    EXPECT_FALSE(Document()->IsEditing()) << c.Name;
-    EXPECT_EQ(Pixels(), before) << c.Name;
-    ASSERT_TRUE(Editor->CanRedo()) << c.Name;
-    Editor->Redo();
-    EXPECT_EQ(Pixels(), patched) << c.Name;
-    Editor->Undo();
+// What a cancelled pick must leave exactly as it found it.
+struct TKeptState {
+  int32_t Steps = 0;
+  int32_t Position = 0;
+  bool CanRedo = false;
+  bool Saved = false;
+  std::vector<uint8_t> Pixels;
+  friend bool operator==(const TKeptState &, const TKeptState &) = default;
+  friend void PrintTo(const TKeptState &s, std::ostream *out) {
+    *out << s.Steps << " steps, at " << s.Position << (s.CanRedo ? ", redo" : ", no redo")
+         << (s.Saved ? ", saved" : ", modified");
   }
-  // Without an open patch these keys are not the tool's, and Cancel takes
-  // back nothing the user kept.
-  EXPECT_FALSE(Key(VkEscape));
-  Click(Spot);
+};
+
+TEST_F(HandInpaintingTest, CancellingAPickLeavesHistoryRedoAndSavedStateAsTheyWere) {
+  const std::vector<uint8_t> opened = Pixels();
+  // A kept patch elsewhere, taken back: a redo step waits, and the photo
+  // counts as unchanged again.
+  const TVxPoint other{Spot.X - 60, Spot.Y};
+  Click(other);
   Move(Clean);
   Click(Clean);
   const std::vector<uint8_t> kept = Pixels();
+  Editor->UndoClick();
+  const TKeptState waiting{1, 0, true, true, opened};
+  const struct {
+    const char *Name;
+    std::function<void()> Cancel;
+  } paths[] = {
+      {"Esc", [&] { QTest::keyClick(View(), Qt::Key_Escape); }},
+      {"Cancel button", [&] { Tool->HandFrame->CancelTBXButton->click(); }},
+      {"Ctrl+Z", [&] { QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier); }},
+  };
+  for (const auto &path : paths) {
+    Click(Spot);
+    Move(Clean);
+    ASSERT_NE(Pixels(), waiting.Pixels) << path.Name;
+    Idle();  // the menu and the frame show the open pick, as the user sees them
+    path.Cancel();
+    Idle();
+    EXPECT_FALSE(Tool->ChoosingSource) << path.Name;
+    EXPECT_FALSE(Document()->IsEditing()) << path.Name;
+    const TKeptState now{Document()->History().Count(), Document()->History().GetPosition(),
+                         Editor->CanRedo(), Document()->IsSaved(), Pixels()};
+    EXPECT_EQ(now, waiting) << path.Name;
+  }
+  // The step the user took back is still the one Redo brings.
+  Editor->RedoClick();
+  EXPECT_EQ(Pixels(), kept);
+  // Without an open pick Esc is not the tool's, and Cancel takes back
+  // nothing the user kept.
+  EXPECT_FALSE(Key(VkEscape));
   Tool->CancelPatch();
   EXPECT_EQ(Pixels(), kept);
-  // Nor does cancelling a target beside the image, which left no step.
-  Click({-100, -100});
-  ASSERT_TRUE(Tool->ChoosingSource);
-  Move({-90, -100});
-  EXPECT_TRUE(Key(VkEscape));
-  EXPECT_EQ(Pixels(), kept);
+}
+
+TEST_F(HandInpaintingTest, CancellingThePickOfAnUnchangedPhotoLeavesNothingToSave) {
+  const std::vector<uint8_t> opened = Pixels();
+  // A target on the photo, and one beside it that changes no pixel.
+  for (const TVxPoint target : {Spot, TVxPoint{-100, -100}}) {
+    Click(target);
+    Move({target.X + 10, target.Y});
+    EXPECT_TRUE(Key(VkEscape));
+  }
+  EXPECT_EQ(Pixels(), opened);
   EXPECT_FALSE(Editor->CanRedo());
+  EXPECT_TRUE(Document()->IsSaved());
+  // So closing asks nothing.
+  MessageAnswer = IdCancel;
+  Editor->CloseClick();
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(HandInpaintingTest, AfterACommitSmallJitterKeepsThePreview) {

@@ -114,6 +114,59 @@ TEST_F(CompareAndHandTest, SpaceBarSelectsTheHandWhichScrollsWithinTheContent) {
   EXPECT_EQ(Editor->CurrentTool(), Brush);
 }
 
+// Through the view as a desktop delivers it: some X servers repeat a held
+// space bar as releases and presses the toolkit does not mark as repeats.
+TEST_F(CompareAndHandTest, EveryMoveOfADragWithTheSpaceBarHeldPans) {
+  QCoreApplication::processEvents();  // the window's own first fit comes before ours
+  Editor->ActualSizeClick();
+  Editor->ZoomInClick();
+  Editor->ZoomInClick();  // 2:1, larger than the window
+  QWidget *view = View();
+  auto origin = [&] { return View()->MapMode().LogicalToDevice({0, 0}); };
+  const struct {
+    const char *Name;
+    bool RepeatBetweenMoves;
+    bool ReleaseBeforeButton;
+  } cases[] = {
+      {"held", false, false},
+      {"repeated", true, false},
+      {"bar released first", true, true},
+  };
+  for (const auto &c : cases) {
+    const QPoint from(300, 200);
+    QTest::mouseMove(view, from);
+    QTest::keyPress(view, Qt::Key_Space);
+    ASSERT_EQ(Editor->CurrentTool(), ScrollTool()) << c.Name;
+    const TVxPoint start = origin();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    // A 100-pixel drag in four moves.
+    for (int i = 1; i <= 4; ++i) {
+      if (c.RepeatBetweenMoves) {
+        QTest::keyRelease(view, Qt::Key_Space);
+        QTest::keyPress(view, Qt::Key_Space);
+      }
+      QTest::mouseMove(view, from - QPoint(25 * i, 10 * i));
+      EXPECT_EQ(origin().X - start.X, -25 * i) << c.Name << ", move " << i;
+      EXPECT_EQ(origin().Y - start.Y, -10 * i) << c.Name << ", move " << i;
+    }
+    if (c.ReleaseBeforeButton) {
+      // The drag goes on to the button's release; then the tool returns.
+      QTest::keyRelease(view, Qt::Key_Space);
+      QTest::mouseMove(view, from - QPoint(110, 40));
+      EXPECT_EQ(origin().X - start.X, -110) << c.Name;
+      QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from - QPoint(110, 40));
+    } else {
+      QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from - QPoint(100, 40));
+      EXPECT_EQ(Editor->CurrentTool(), ScrollTool()) << c.Name;
+      QTest::keyRelease(view, Qt::Key_Space);
+    }
+    EXPECT_EQ(Editor->CurrentTool(), Brush) << c.Name;
+    Editor->ActualSizeClick();
+    Editor->ZoomInClick();
+    Editor->ZoomInClick();  // centred again for the next case
+  }
+}
+
 TEST_F(CompareAndHandTest, DraggingAnImageThatFitsTheWindowDoesNotMoveIt) {
   Editor->BestFitClick();
   Editor->ZoomOutClick();
