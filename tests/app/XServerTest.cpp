@@ -7,30 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "imaging/codecs/VxImage.h"
 #include "plugin/ExchangeFile.h"
 #include "support/TestSupport.h"
-
-extern char **environ;
+#include "support/XDesktop.h"
 
 namespace {
 
@@ -38,74 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A child process we started; ended by its own id when the test is done.
-class TChild {
- public:
-  TChild() = default;
-  // output, when given, takes the child's standard output and error; every
-  // descriptor not marked close-on-exec is inherited.
-  TChild(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-         int output = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-      posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-    }
-    std::vector<char *> args, vars;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    for (const std::string &v : env) vars.push_back(const_cast<char *>(v.c_str()));
-    args.push_back(nullptr);
-    vars.push_back(nullptr);
-    if (posix_spawnp(&Pid, argv[0].c_str(), &actions, nullptr, args.data(), vars.data()) != 0)
-      Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TChild() { Kill(); }
-  TChild(const TChild &) = delete;
-  TChild &operator=(const TChild &) = delete;
-  TChild(TChild &&other) noexcept : Pid(std::exchange(other.Pid, -1)) {}
-  TChild &operator=(TChild &&other) noexcept {
-    Kill();
-    Pid = std::exchange(other.Pid, -1);
-    return *this;
-  }
-
-  bool Started() const { return Pid > 0; }
-  bool Running() {
-    if (Pid <= 0) return false;
-    int status = 0;
-    if (waitpid(Pid, &status, WNOHANG) != Pid) return true;
-    Status = status;
-    Pid = -1;
-    return false;
-  }
-  // The wait status once it ended within timeout.
-  std::optional<int> Wait(Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Running()) {
-      if (Clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(50ms);
-    }
-    return Status;
-  }
-  void Kill() {
-    if (Pid <= 0) return;
-    kill(Pid, SIGKILL);
-    waitpid(Pid, nullptr, 0);
-    Pid = -1;
-  }
-
- private:
-  pid_t Pid = -1;
-  std::optional<int> Status;
-};
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
+using testsupport::DescribeStatus;
+using testsupport::TChild;
 
 std::string ReadText(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,54 +66,22 @@ class XServerTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(Dir / "run");
     fs::permissions(Dir / "run", fs::perms::owner_all);
-    StartXServer();
-    if (Display.empty()) return;
-    Environment = {"DISPLAY=" + Display,
-                   "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
-                   "HOME=" + Dir.Path().string(), "XDG_CONFIG_HOME=" + (Dir / "config").string(),
-                   "XDG_RUNTIME_DIR=" + (Dir / "run").string(), "QT_QPA_PLATFORM=xcb",
-                   "LANG=C.UTF-8",
-                   // The program as a user starts it: no list of leaks to
-                   // suppress from outside, only its own.
-                   "ASAN_OPTIONS=detect_leaks=1"};
-    WindowManager = TChild({"openbox"}, Environment, Quiet());
-    ASSERT_TRUE(WindowManager.Started()) << "openbox is missing: run scripts/bootstrap";
-    // A window manager names itself on the root window once it manages.
-    ASSERT_TRUE(Until(60s, [&] {
-      return Capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-             std::string::npos;
-    })) << "openbox did not start";
-  }
-
-  // Xvfb picks a free display number itself and tells it through a pipe.
-  void StartXServer() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    XServer = TChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
-                     {"PATH=/usr/bin:/bin"}, Quiet());
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (XServer.Started() && poll(&wait, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: run scripts/bootstrap";
-    Display = ":" + number;
-  }
-
-  int Quiet() {
-    if (NullFd < 0) NullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return NullFd;
+    Desktop = std::make_unique<testsupport::TXDesktop>(
+        Dir / "desktop",
+        std::vector<std::string>{
+            "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+            "HOME=" + Dir.Path().string(), "XDG_CONFIG_HOME=" + (Dir / "config").string(),
+            "XDG_RUNTIME_DIR=" + (Dir / "run").string(), "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+            // The program as a user starts it: no list of leaks to
+            // suppress from outside, only its own.
+            "ASAN_OPTIONS=detect_leaks=1"});
+    ASSERT_TRUE(Desktop->Ready()) << Desktop->Why();
+    Environment = Desktop->Environment();
   }
 
   void TearDown() override {
     Editor.Kill();
-    WindowManager.Kill();
-    XServer.Kill();
-    if (NullFd >= 0) close(NullFd);
+    Desktop.reset();
   }
 
   template <class F>
@@ -199,20 +95,13 @@ class XServerTest : public ::testing::Test {
   }
 
   // Runs an X client to its end (at most 20 seconds); its output.
-  std::string Capture(const std::vector<std::string> &argv) {
-    const fs::path out = Dir / "capture.txt";
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    TChild child(argv, Environment, fd);
-    close(fd);
-    if (!child.Wait(20s)) return {};
-    return ReadText(out);
-  }
+  std::string Capture(const std::vector<std::string> &argv) { return Desktop->Capture(argv); }
 
   void StartEditor(const std::vector<std::string> &arguments = {}) {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    Editor = TChild(argv, Environment, log);
+    Editor = TChild(argv, &Environment, log);
     close(log);
     ASSERT_TRUE(Editor.Started());
     ASSERT_TRUE(Until(60s, [&] { return !MainWindow().empty() || !Editor.Running(); }));
@@ -259,7 +148,7 @@ class XServerTest : public ::testing::Test {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Editor = TChild(argv, Environment, log);
+    Editor = TChild(argv, &Environment, log);
     close(log);
     if (!Editor.Started()) return "not started";
     const std::optional<int> status = Editor.Wait(timeout);
@@ -267,7 +156,7 @@ class XServerTest : public ::testing::Test {
       Editor.Kill();
       return "still running";
     }
-    return Describe(*status);
+    return DescribeStatus(*status);
   }
 
   fs::path WriteScript(const std::string &name, const std::string &lines) {
@@ -295,7 +184,7 @@ class XServerTest : public ::testing::Test {
       Editor.Kill();
       return "still running after the window was closed";
     }
-    return Describe(*status);
+    return DescribeStatus(*status);
   }
 
   // How much of each colour the screen shows, and how tall their area is.
@@ -374,10 +263,9 @@ class XServerTest : public ::testing::Test {
   }
 
   testsupport::TempDir Dir;
-  std::string Display;
+  std::unique_ptr<testsupport::TXDesktop> Desktop;
   std::vector<std::string> Environment;
-  int NullFd = -1;
-  TChild XServer, WindowManager, Editor;
+  TChild Editor;
 };
 
 TEST_F(XServerTest, TheProgramStartsAndClosesCleanly) {
@@ -596,7 +484,7 @@ TEST_F(XServerTest, EscapeStopsADemonstration) {
   const fs::path script = WriteScript("long.dsc", "Message \"Press Escape\", 60\n");
   std::vector<std::string> argv = {VELORA_PROGRAM, "--play", script.string(), "--exit-after-play"};
   const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  Editor = TChild(argv, Environment, log);
+  Editor = TChild(argv, &Environment, log);
   close(log);
   std::string window;
   ASSERT_TRUE(Until(60s, [&] {
@@ -607,7 +495,7 @@ TEST_F(XServerTest, EscapeStopsADemonstration) {
   Capture({"xdotool", "key", "Escape"});
   const std::optional<int> status = Editor.Wait(60s);
   ASSERT_TRUE(status) << "still playing";
-  EXPECT_EQ(Describe(*status), "exit code 1");
+  EXPECT_EQ(DescribeStatus(*status), "exit code 1");
 }
 
 // The default tool as a new user meets it: a click on a spot, a move over
