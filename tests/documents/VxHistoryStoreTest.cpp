@@ -211,6 +211,55 @@ TEST_F(HistoryStoreTest, AnUndoWithoutMemoryChangesNothing) {
   EXPECT_EQ(doc.Image(), before);
 }
 
+// Whole-image steps reuse the block of the copy the worker compressed last:
+// with the system refusing new memory, a settled session still commits, and
+// undoes and redoes steps whose copies were compressed, exactly.
+TEST_F(HistoryStoreTest, WholeImageStepsReuseTheBlockOfACompressedCopy) {
+  TDocument doc({6 << 20, Dir.Path()}, 800, 600);
+  const TVxRect whole{0, 0, 800, 600};
+  std::vector<TBytes> states{doc.Image()};
+  const auto commit = [&](uint32_t seed) {
+    doc.Painter.Paint(whole, seed);
+    doc.Painter.EndEdit();
+    states.push_back(doc.Image());
+    doc.Store->WaitUntilSettled();
+    return doc.Painter.Committed;
+  };
+  ASSERT_TRUE(commit(1));
+  ASSERT_TRUE(commit(2));
+  ASSERT_GT(doc.Store->Usage().SpareBytes, 0u);
+  platform::FailNextPageAllocations(1000);
+  EXPECT_TRUE(commit(3)) << "a commit asked for new memory";
+  for (size_t position : {2u, 1u}) {
+    ASSERT_TRUE(doc.History.Undo()) << "an undo asked for new memory";
+    EXPECT_EQ(doc.Image(), states[position]);
+    doc.Store->WaitUntilSettled();
+  }
+  for (size_t position : {2u, 3u}) {
+    ASSERT_TRUE(doc.History.Redo()) << "a redo asked for new memory";
+    EXPECT_EQ(doc.Image(), states[position]);
+    EXPECT_EQ(PixelBytes(doc.Model.Backup), states[position]);
+    doc.Store->WaitUntilSettled();
+  }
+}
+
+// A spill file cut short under a whole-image step: the undo stops halfway
+// through the photograph and is refused, and both the image and the backup
+// are as they were.
+TEST_F(HistoryStoreTest, AnUndoFromADamagedSpillFileChangesNothing) {
+  TDocument doc({16, Dir.Path()}, 300, 200);
+  doc.Painter.Paint({0, 0, 300, 200}, 4);
+  doc.Painter.EndEdit();
+  const TBytes after = doc.Image();
+  doc.Store->WaitUntilSettled();
+  ASSERT_EQ(doc.Store->Usage().Spilled, 1);
+  std::filesystem::resize_file(doc.Store->SpillPath(), doc.Store->Usage().SpilledBytes / 2);
+  EXPECT_FALSE(doc.History.Undo());
+  EXPECT_EQ(doc.History.GetPosition(), 1);
+  EXPECT_TRUE(doc.Image() == after);
+  EXPECT_TRUE(PixelBytes(doc.Model.Backup) == after);
+}
+
 // A new step after undos drops the redoable steps and their spilled bytes.
 TEST_F(HistoryStoreTest, PushingAfterUndoFreesTheSpilledBytesOfTheRedoSteps) {
   TDocument doc({16, Dir.Path()});
