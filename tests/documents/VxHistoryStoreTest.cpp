@@ -243,17 +243,27 @@ TEST_F(HistoryStoreTest, WholeImageStepsReuseTheBlockOfACompressedCopy) {
   }
 }
 
-// A spill file cut short under a whole-image step: the undo stops halfway
-// through the photograph and is refused, and both the image and the backup
-// are as they were.
+// A spill file cut short under a whole-image step: the undo fails after
+// most of the photograph was brought back (it is read in more than one
+// piece) and is refused, and both the image and the backup are as they were.
 TEST_F(HistoryStoreTest, AnUndoFromADamagedSpillFileChangesNothing) {
-  TDocument doc({16, Dir.Path()}, 300, 200);
-  doc.Painter.Paint({0, 0, 300, 200}, 4);
+  TDocument doc({16, Dir.Path()}, 1600, 1200);
+  // A photograph of noise, so that the step's compressed copy of it stays
+  // about as large as its pixels.
+  std::mt19937 noise(4);
+  const TVxPixels &image = *doc.Model.ImagePixels();
+  for (int32_t y = 0; y < image.Height; ++y)
+    for (int32_t i = 0; i < image.Width * 3; ++i)
+      image.PixelAddress(0, y)[i] = static_cast<uint8_t>(noise());
+  doc.Model.UpdateBackup();
+  doc.Painter.Paint(image.GetBounds(), 4);
   doc.Painter.EndEdit();
+  ASSERT_TRUE(doc.Painter.Committed);
   const TBytes after = doc.Image();
   doc.Store->WaitUntilSettled();
   ASSERT_EQ(doc.Store->Usage().Spilled, 1);
-  std::filesystem::resize_file(doc.Store->SpillPath(), doc.Store->Usage().SpilledBytes / 2);
+  ASSERT_GT(doc.Store->Usage().SpilledBytes, uint64_t(5) << 20);
+  std::filesystem::resize_file(doc.Store->SpillPath(), doc.Store->Usage().SpilledBytes - 1);
   EXPECT_FALSE(doc.History.Undo());
   EXPECT_EQ(doc.History.GetPosition(), 1);
   EXPECT_TRUE(doc.Image() == after);
