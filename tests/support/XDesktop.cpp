@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -49,6 +50,10 @@ TXDesktop::TXDesktop(std::filesystem::path folder, std::vector<std::string> envi
     FReady = Start();
     if (!FReady) Close();
   }
+  // A second attempt that worked hides nothing: the log says what the first
+  // one saw.
+  if (FReady && !FWhy.empty())
+    std::fprintf(stderr, "The desktop came up at the second attempt; the first: %s", FWhy.c_str());
   if (FReady) FWhy.clear();
 }
 
