@@ -242,7 +242,11 @@ bool TVxHistoryStore::TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelB
 
 void TVxHistoryStore::OfferSpare(TVxPixelBuffer &block) {
   const uint64_t bytes = BlockBytes(block);
-  if (bytes < SpareWorthy) return;
+  // Kept only within the budget, counting what an undo is bringing back just
+  // now: a spare never makes the history hold more.
+  if (bytes < SpareWorthy ||
+      FUsage.MemoryBytes + InFlight - FUsage.SpareBytes + bytes > Options.Budget)
+    return;
   FUsage.MemoryBytes = FUsage.MemoryBytes - FUsage.SpareBytes + bytes;
   FUsage.SpareBytes = bytes;
   Spare.Swap(block);
@@ -333,12 +337,16 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   // like a new step, it waits for room when undos come faster than the
   // worker can make it.
   TVxPixelBuffer raw;
+  uint64_t coming = 0;
   if (found->second.Tier != TTier::Raw) {
     TakeSpare(found->second.Format, found->second.Bounds, raw);
-    WaitForRoom(lock, BlockBytes(found->second.Format, found->second.Bounds));
+    coming = BlockBytes(found->second.Format, found->second.Bounds);
+    WaitForRoom(lock, coming);
   }
+  InFlight += coming;
   TEntry *entry = Claim(lock, id);
   if (!entry) {
+    InFlight -= coming;
     OfferSpare(raw);
     return false;
   }
@@ -348,6 +356,7 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
            IntersectRect(pixels.GetBounds(), bounds) == bounds;
   };
   if (!holds(image) || (mirror && !holds(*mirror))) {
+    InFlight -= coming;
     OfferSpare(raw);
     Finish(*entry);
     return false;
@@ -371,6 +380,7 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
     }
   }
   lock.lock();
+  InFlight -= coming;
   if (ok && tier != TTier::Raw) {
     Account(*entry, -1);
     if (tier == TTier::Spilled) File->Discard(entry->Offset, entry->PackedBytes);
