@@ -61,6 +61,8 @@ class TVxEditModel {
   // The image as of the last commit: tools read their source pixels from it,
   // and it is what an edit that cannot be kept goes back to.
   TVxPixelBuffer Backup;
+  // The backup has the image's bounds and format (not necessarily its pixels).
+  bool BackupMatchesImage() const;
 
   TVxCommandHistoryList &History() const { return FHistory; }
   // Where the undo steps keep their pixels; made with the program's defaults
@@ -136,7 +138,6 @@ class TVxEditModel {
   template <class F>
   bool ChangeGeometry(int32_t width, int32_t height, F &&operation);
   bool ApplyToBoth(bool (TVxLTBitmap::*operation)(), bool swapsSides);
-  bool BackupMatchesImage() const;
 
   TVxCommandHistoryList &FHistory;
   std::shared_ptr<TVxHistoryStore> FStore;

@@ -2,13 +2,15 @@
 
 namespace {
 
-// A copy of the part rect of src; false when src does not hold all of rect or
-// the copy cannot be allocated. Nothing to copy counts as success.
-bool TakeCopy(TVxPixelBuffer &copy, const TVxPixels *src, const TVxRect &rect) {
+// A copy of the part rect of src, in memory the store hands out; false when
+// src does not hold all of rect or the copy cannot be allocated. Nothing to
+// copy counts as success.
+bool TakeCopy(TVxHistoryStore &store, TVxPixelBuffer &copy, const TVxPixels *src,
+              const TVxRect &rect) {
   copy.Clear();
   if (rect.IsEmpty()) return true;
   if (!src || !src->Bits || IntersectRect(rect, src->GetBounds()) != rect) return false;
-  copy.SetFormatAndBounds(src->Format, rect);
+  store.MakeBuffer(src->Format, rect, copy);
   if (!copy.Bits) return false;
   copy.Assign(*src);
   return true;
@@ -44,7 +46,7 @@ void TVxGraphicsCommandState::Create(IVxEditOwner *tool, const TVxRect &rect, TV
   const TVxRect inside = IntersectRect(rect, model->WorkingArea());
   Before.Bounds = After.Bounds = inside;
   TVxPixelBuffer copy;
-  if (!TakeCopy(copy, &model->Backup, inside)) return;
+  if (!TakeCopy(model->HistoryStore(), copy, &model->Backup, inside)) return;
   if (copy.Bits) model->HistoryStore().Keep(copy, Pixels);
   Kept = true;
   model->NotifyModified();
@@ -53,11 +55,15 @@ void TVxGraphicsCommandState::Create(IVxEditOwner *tool, const TVxRect &rect, TV
 bool TVxGraphicsCommandState::Exchange() {
   TVxPixels *image = Model ? Model->ImagePixels() : nullptr;
   if (!image) return true;
+  // A whole-image step brings the backup along row by row instead of
+  // copying the photograph once more afterwards.
+  const bool mirrored =
+      Pixels && Model->BackupMatchesImage() && Pixels.Bounds() == image->GetBounds();
   if (Pixels) {
-    if (!Pixels.ExchangeWith(*image)) return false;
+    if (!Pixels.ExchangeWith(*image, mirrored ? &Model->Backup : nullptr)) return false;
     Model->NotifyImageRectChanged(Pixels.Bounds());
   }
-  Model->Backup.Assign(*image);
+  if (!mirrored) Model->Backup.Assign(*image);
   return true;
 }
 

@@ -21,6 +21,8 @@ constexpr int CompressionLevel = -3;
 constexpr size_t ChunkSize = size_t(4) << 20;
 constexpr uint64_t MaxBudget = uint64_t(2) << 30;
 constexpr uint64_t MaxRecentBytes = uint64_t(64) << 20;
+// Smaller blocks come and go cheaply; a brush step is never kept spare.
+constexpr uint64_t SpareWorthy = uint64_t(1) << 20;
 
 std::mutex DefaultsLock;
 TVxHistoryStore::TOptions StoredDefaults{TVxHistoryStore::DefaultBudget(),
@@ -92,9 +94,15 @@ bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TCh
 
 // Decompresses one frame, fed by next (which points in at the next piece
 // and answers false when there is none), into rect of dst; false when the
-// frame does not hold exactly rect's pixels.
+// frame does not hold exactly rect's pixels. Rows are copied while they are
+// in the cache anyway: with keep, each row of dst into keep before it is
+// overwritten; with mirror, each finished row into mirror. begun: how many
+// rows were overwritten (in part), which a caller puts back after a
+// failure.
 template <class Next>
-bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect) {
+bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TVxPixels *keep,
+                const TVxPixels *mirror, int32_t &begun) {
+  begun = 0;
   ZSTD_DCtx *context = ZSTD_createDCtx();
   if (!context) return false;
   const size_t rowBytes = RowBytes(dst, rect);
@@ -102,7 +110,10 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect) {
   bool ok = true;
   size_t last = 1;
   for (int32_t y = rect.Top; ok && y < rect.Bottom; ++y) {
-    ZSTD_outBuffer out{dst.PixelAddress(rect.Left, y), rowBytes, 0};
+    uint8_t *row = dst.PixelAddress(rect.Left, y);
+    if (keep) std::memcpy(keep->PixelAddress(rect.Left, y), row, rowBytes);
+    ++begun;
+    ZSTD_outBuffer out{row, rowBytes, 0};
     while (ok && out.pos < out.size) {
       if (in.pos == in.size && !next(in)) {
         ok = false;
@@ -111,17 +122,21 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect) {
       last = ZSTD_decompressStream(context, &out, &in);
       ok = !ZSTD_isError(last);
     }
+    if (ok && mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
   }
   ZSTD_freeDCtx(context);
   // The frame must end where the pixels do.
   return ok && last == 0;
 }
 
-void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect) {
+void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect,
+              const TVxPixels *mirror) {
   const size_t rowBytes = RowBytes(a, rect);
-  for (int32_t y = rect.Top; y < rect.Bottom; ++y)
-    std::swap_ranges(a.PixelAddress(rect.Left, y), a.PixelAddress(rect.Left, y) + rowBytes,
-                     b.PixelAddress(rect.Left, y));
+  for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
+    uint8_t *row = b.PixelAddress(rect.Left, y);
+    std::swap_ranges(a.PixelAddress(rect.Left, y), a.PixelAddress(rect.Left, y) + rowBytes, row);
+    if (mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
+  }
 }
 
 }  // namespace
@@ -132,8 +147,8 @@ TVxStoredPixels::~TVxStoredPixels() {
   if (Store) Store->Release(Id);
 }
 
-bool TVxStoredPixels::ExchangeWith(const TVxPixels &image) {
-  return Store && Store->Exchange(Id, image);
+bool TVxStoredPixels::ExchangeWith(const TVxPixels &image, const TVxPixels *mirror) {
+  return Store && Store->Exchange(Id, image, mirror);
 }
 
 bool TVxStoredPixels::CopyTo(TVxPixelBuffer &out) const { return Store && Store->CopyOut(Id, out); }
@@ -207,6 +222,36 @@ void TVxHistoryStore::Keep(TVxPixelBuffer &pixels, TVxStoredPixels &handle) {
   Wake();
 }
 
+void TVxHistoryStore::MakeBuffer(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out) {
+  out.Clear();
+  {
+    std::lock_guard guard(Lock);
+    if (TakeSpare(format, bounds, out)) return;
+  }
+  out.SetFormatAndBounds(format, bounds);
+}
+
+bool TVxHistoryStore::TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out) {
+  if (!Spare.Bits || Spare.Format != format || Spare.GetBounds() != bounds) return false;
+  const uint64_t bytes = BlockBytes(Spare);
+  FUsage.MemoryBytes -= std::min(FUsage.MemoryBytes, bytes);
+  FUsage.SpareBytes = 0;
+  out.Swap(Spare);
+  return true;
+}
+
+void TVxHistoryStore::OfferSpare(TVxPixelBuffer &block) {
+  const uint64_t bytes = BlockBytes(block);
+  // Kept only within the budget, counting what an undo is bringing back just
+  // now: a spare never makes the history hold more.
+  if (bytes < SpareWorthy ||
+      FUsage.MemoryBytes + InFlight - FUsage.SpareBytes + bytes > Options.Budget)
+    return;
+  FUsage.MemoryBytes = FUsage.MemoryBytes - FUsage.SpareBytes + bytes;
+  FUsage.SpareBytes = bytes;
+  Spare.Swap(block);
+}
+
 void TVxHistoryStore::WaitForRoom(std::unique_lock<std::mutex> &lock, uint64_t incoming) {
   // While the bytes wait, the worker counts them as held already, so that
   // it spills enough to make room for them.
@@ -249,7 +294,9 @@ void TVxHistoryStore::Release(uint64_t id) {
   Wake();
 }
 
-bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst) const {
+bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
+                             const TVxPixels *mirror, int32_t &begun) const {
+  begun = 0;
   if (entry.Tier == TTier::Packed) {
     size_t chunk = 0;
     return UnpackRows(
@@ -259,7 +306,7 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst) const {
           ++chunk;
           return true;
         },
-        dst, entry.Bounds);
+        dst, entry.Bounds, keep, mirror, begun);
   }
   // A spilled copy streams through one small buffer: bringing it back costs
   // no memory beyond the pixels themselves.
@@ -279,22 +326,38 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst) const {
         done += size;
         return true;
       },
-      dst, entry.Bounds);
+      dst, entry.Bounds, keep, mirror, begun);
 }
 
-bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image) {
+bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror) {
   std::unique_lock lock(Lock);
   auto found = Entries.find(id);
   if (found == Entries.end()) return false;
-  // A compressed copy comes back raw: like a new step, it waits for room
-  // when undos come faster than the worker can make it.
-  if (found->second.Tier != TTier::Raw)
-    WaitForRoom(lock, BlockBytes(found->second.Format, found->second.Bounds));
+  // A compressed copy comes back raw, into the spare block when it fits:
+  // like a new step, it waits for room when undos come faster than the
+  // worker can make it.
+  TVxPixelBuffer raw;
+  uint64_t coming = 0;
+  if (found->second.Tier != TTier::Raw) {
+    TakeSpare(found->second.Format, found->second.Bounds, raw);
+    coming = BlockBytes(found->second.Format, found->second.Bounds);
+    WaitForRoom(lock, coming);
+  }
+  InFlight += coming;
   TEntry *entry = Claim(lock, id);
-  if (!entry) return false;
+  if (!entry) {
+    InFlight -= coming;
+    OfferSpare(raw);
+    return false;
+  }
   const TVxRect bounds = entry->Bounds;
-  if (!image.Bits || image.Format != entry->Format ||
-      IntersectRect(image.GetBounds(), bounds) != bounds) {
+  const auto holds = [&](const TVxPixels &pixels) {
+    return pixels.Bits && pixels.Format == entry->Format &&
+           IntersectRect(pixels.GetBounds(), bounds) == bounds;
+  };
+  if (!holds(image) || (mirror && !holds(*mirror))) {
+    InFlight -= coming;
+    OfferSpare(raw);
     Finish(*entry);
     return false;
   }
@@ -302,19 +365,22 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image) {
   lock.unlock();
   // Claimed: the worker leaves the entry alone until Finish.
   bool ok = true;
-  TVxPixelBuffer raw;
   if (tier == TTier::Raw) {
-    SwapRows(entry->Raw, image, bounds);
+    SwapRows(entry->Raw, image, bounds, mirror);
   } else {
-    raw.SetFormatAndBounds(entry->Format, bounds);
+    if (!raw.Bits) raw.SetFormatAndBounds(entry->Format, bounds);
     ok = raw.Bits != nullptr;
-    if (ok) {
-      CopyPixelRows(raw, image, bounds);
-      ok = Unpack(*entry, image);
-      if (!ok) CopyPixelRows(image, raw, bounds);
+    int32_t begun = 0;
+    if (ok) ok = Unpack(*entry, image, &raw, mirror, begun);
+    if (!ok && begun > 0) {
+      // What was overwritten goes back: the rows were kept just before.
+      const TVxRect touched{bounds.Left, bounds.Top, bounds.Right, bounds.Top + begun};
+      CopyPixelRows(image, raw, touched);
+      if (mirror) CopyPixelRows(*mirror, raw, touched);
     }
   }
   lock.lock();
+  InFlight -= coming;
   if (ok && tier != TTier::Raw) {
     Account(*entry, -1);
     if (tier == TTier::Spilled) File->Discard(entry->Offset, entry->PackedBytes);
@@ -326,6 +392,7 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image) {
     Account(*entry, +1);
   }
   if (ok) entry->Stamp = ++Clock;
+  if (!ok) OfferSpare(raw);
   Finish(*entry);
   lock.unlock();
   // The raw copy that the exchange replaced is freed outside the lock.
@@ -345,7 +412,8 @@ bool TVxHistoryStore::CopyOut(uint64_t id, TVxPixelBuffer &out) {
   if (ok && entry->Tier == TTier::Raw) {
     CopyPixelRows(out, entry->Raw, bounds);
   } else if (ok) {
-    ok = Unpack(*entry, out);
+    int32_t begun = 0;
+    ok = Unpack(*entry, out, nullptr, nullptr, begun);
   }
   lock.lock();
   Finish(*entry);
@@ -436,6 +504,12 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
     job = {oldestRawId, false};
     return true;
   }
+  // The spare block goes last: it saves the next whole-image step the
+  // cost of new memory.
+  if (over && Spare.Bits) {
+    job = {0, false, true};
+    return true;
+  }
   return false;
 }
 
@@ -470,6 +544,16 @@ void TVxHistoryStore::Run() {
       Changed.wait(lock);
       continue;
     }
+    if (job.DropSpare) {
+      TVxPixelBuffer spare;
+      spare.Swap(Spare);
+      FUsage.MemoryBytes -= std::min(FUsage.MemoryBytes, FUsage.SpareBytes);
+      FUsage.SpareBytes = 0;
+      lock.unlock();
+      spare.Clear();
+      lock.lock();
+      continue;
+    }
     Working = true;
     TEntry &entry = Entries.at(job.Id);
     entry.Busy = true;
@@ -494,6 +578,7 @@ void TVxHistoryStore::Run() {
         entry.Tier = TTier::Packed;
       }
       Account(entry, +1);
+      OfferSpare(freed);
     } else if (job.Spill) {
       // Kept in memory past the budget; the user hears of it once.
       entry.Pinned = true;

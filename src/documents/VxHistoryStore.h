@@ -9,6 +9,14 @@
 //
 // "Oldest" means longest unused: a step that was just undone or redone is
 // recent again, as it is the one most likely to be wanted next.
+//
+// The block of a large copy the worker has compressed is kept, within the
+// budget, for the next copy of the same rectangle: whole-image steps then
+// reuse memory instead of asking the system for it again. Fresh memory
+// costs its zeroing on first touch, and memory that stayed free for a
+// moment may have been handed back to the hypervisor, which then faults it
+// in again as well: that is why a user who pauses between steps would
+// otherwise wait longer for each commit and each undo than one in a hurry.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,9 +49,11 @@ class TVxStoredPixels {
   explicit operator bool() const { return Store != nullptr; }
   const TVxRect &Bounds() const { return FBounds; }
   // Exchanges the stored pixels with the same rectangle of image, so the
-  // store then holds what the image showed. False, with nothing changed, when
+  // store then holds what the image showed. mirror, when given, gets the same
+  // rectangle as the image now shows (the edit model's backup), copied row by
+  // row while the rows are in the cache. False, with nothing changed, when
   // the stored copy cannot be brought back (memory refused, unreadable file).
-  bool ExchangeWith(const TVxPixels &image);
+  bool ExchangeWith(const TVxPixels &image, const TVxPixels *mirror = nullptr);
   // A copy of the stored pixels into out (sized to them), for steps that
   // restore whole buffers rather than exchange them (crop, resize). False,
   // with out empty, when memory or the spill file refuses.
@@ -84,6 +94,10 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   // brush-sized copy costs nothing more than the move; the worker sees to
   // the budget later.
   void Keep(TVxPixelBuffer &pixels, TVxStoredPixels &handle);
+  // Sizes out (emptied first) to bounds in format for a copy that is to be
+  // kept: the store's spare block when it fits, new memory otherwise. A
+  // refused allocation leaves out.Bits null.
+  void MakeBuffer(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out);
 
   // Blocks until the worker has nothing left to do: for tests and
   // measurements that want a settled store.
@@ -97,6 +111,7 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     uint64_t MemoryBytes = 0;  // raw and compressed, in memory
     uint64_t RawBytes = 0;
     uint64_t SpilledBytes = 0;  // in the spill file
+    uint64_t SpareBytes = 0;    // a freed block kept for reuse, in MemoryBytes
     int32_t Raw = 0, Packed = 0, Spilled = 0;
   };
   TUsage Usage() const;
@@ -123,12 +138,13 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   struct TJob {
     uint64_t Id = 0;
     bool Spill = false;
+    bool DropSpare = false;
   };
 
   explicit TVxHistoryStore(const TOptions &options);
   void Start();
   void Release(uint64_t id);
-  bool Exchange(uint64_t id, const TVxPixels &image);
+  bool Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror);
   bool CopyOut(uint64_t id, TVxPixelBuffer &out);
 
   // Under Lock.
@@ -141,23 +157,32 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   TEntry *Claim(std::unique_lock<std::mutex> &lock, uint64_t id);
   void Finish(TEntry &entry);
   void Wake();
+  // The spare block into out when it has bounds and format; false otherwise.
+  bool TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out);
+  // Keeps block as the spare when it is worth keeping; what has to be freed
+  // (the block or the spare it replaced) is left in block, to be freed
+  // outside the lock.
+  void OfferSpare(TVxPixelBuffer &block);
 
   void Run();
   // Outside the lock, on a claimed entry.
   bool WriteSpill(const TEntry &entry, uint64_t &offset);
   // The compressed or spilled copy into its rectangle of dst; outside the
-  // lock, on a claimed entry.
-  bool Unpack(const TEntry &entry, const TVxPixels &dst) const;
+  // lock, on a claimed entry. keep and mirror: see UnpackRows.
+  bool Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
+              const TVxPixels *mirror, int32_t &begun) const;
 
   const TOptions Options;
   const uint64_t RecentBytes;
   mutable std::mutex Lock;
   std::condition_variable Changed;
   std::map<uint64_t, TEntry> Entries;
+  TVxPixelBuffer Spare;
   uint64_t NextId = 1;
   uint64_t Clock = 0;
   TUsage FUsage;
   uint64_t Incoming = 0;  // bytes a caller waits to add
+  uint64_t InFlight = 0;  // bytes an undo found room for and adds when done
   uint64_t Largest = 0;   // the largest copy added so far
   std::unique_ptr<platform::SpillFile> File;
   bool FileFailed = false;

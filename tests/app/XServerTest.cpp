@@ -7,30 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "imaging/codecs/VxImage.h"
 #include "plugin/ExchangeFile.h"
 #include "support/TestSupport.h"
-
-extern char **environ;
+#include "support/XDesktop.h"
 
 namespace {
 
@@ -38,93 +32,43 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A child process we started; ended by its own id when the test is done.
-class TChild {
- public:
-  TChild() = default;
-  // output, when given, takes the child's standard output and error; every
-  // descriptor not marked close-on-exec is inherited.
-  TChild(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-         int output = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-      posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-    }
-    std::vector<char *> args, vars;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    for (const std::string &v : env) vars.push_back(const_cast<char *>(v.c_str()));
-    args.push_back(nullptr);
-    vars.push_back(nullptr);
-    if (posix_spawnp(&Pid, argv[0].c_str(), &actions, nullptr, args.data(), vars.data()) != 0)
-      Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TChild() { Kill(); }
-  TChild(const TChild &) = delete;
-  TChild &operator=(const TChild &) = delete;
-  TChild(TChild &&other) noexcept : Pid(std::exchange(other.Pid, -1)) {}
-  TChild &operator=(TChild &&other) noexcept {
-    Kill();
-    Pid = std::exchange(other.Pid, -1);
-    return *this;
-  }
-
-  bool Started() const { return Pid > 0; }
-  bool Running() {
-    if (Pid <= 0) return false;
-    int status = 0;
-    if (waitpid(Pid, &status, WNOHANG) != Pid) return true;
-    Status = status;
-    Pid = -1;
-    return false;
-  }
-  // The wait status once it ended within timeout.
-  std::optional<int> Wait(Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Running()) {
-      if (Clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(50ms);
-    }
-    return Status;
-  }
-  void Kill() {
-    if (Pid <= 0) return;
-    kill(Pid, SIGKILL);
-    waitpid(Pid, nullptr, 0);
-    Pid = -1;
-  }
-
- private:
-  pid_t Pid = -1;
-  std::optional<int> Status;
-};
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
+using testsupport::DescribeStatus;
+using testsupport::TChild;
 
 std::string ReadText(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A 2400 x 2400 photograph in four plain quarters of the given colours
-// (0xRRGGBB, left to right, top to bottom).
-void WriteQuarters(const fs::path &path, const std::array<uint32_t, 4> &colours) {
-  TVxPixelBuffer pixels(PixelFormat24, {0, 0, 2400, 2400});
-  for (int32_t y = 0; y < 2400; ++y)
-    for (int32_t x = 0; x < 2400; ++x) {
-      const uint32_t c = colours[static_cast<size_t>((y / 1200) * 2 + x / 1200)];
+// A square photograph of the given side, each pixel coloured (0xRRGGBB) by
+// colourAt(x, y).
+template <typename ColourAt>
+void WritePhoto(const fs::path &path, int32_t side, ColourAt colourAt) {
+  TVxPixelBuffer pixels(PixelFormat24, {0, 0, side, side});
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) {
+      const uint32_t c = colourAt(x, y);
       uint8_t *p = pixels.PixelAddress(x, y);
       p[0] = static_cast<uint8_t>(c);
       p[1] = static_cast<uint8_t>(c >> 8);
       p[2] = static_cast<uint8_t>(c >> 16);
     }
   ASSERT_EQ(SaveImage(pixels, path, "image/png", {}), TVxImageStatus::Ok);
+}
+
+// A 2400 x 2400 photograph in four plain quarters of the given colours
+// (0xRRGGBB, left to right, top to bottom).
+void WriteQuarters(const fs::path &path, const std::array<uint32_t, 4> &colours) {
+  WritePhoto(path, 2400, [&](int32_t x, int32_t y) {
+    return colours[static_cast<size_t>((y / 1200) * 2 + x / 1200)];
+  });
+}
+
+// A plain square photograph of skin with a square spot of another colour.
+void WriteSpot(const fs::path &path, int32_t side, uint32_t skin, TVxRect spot, uint32_t colour) {
+  WritePhoto(path, side, [&](int32_t x, int32_t y) {
+    return x >= spot.Left && x < spot.Right && y >= spot.Top && y < spot.Bottom ? colour : skin;
+  });
 }
 
 constexpr std::array<uint32_t, 4> Primaries = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
@@ -138,54 +82,22 @@ class XServerTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(Dir / "run");
     fs::permissions(Dir / "run", fs::perms::owner_all);
-    StartXServer();
-    if (Display.empty()) return;
-    Environment = {"DISPLAY=" + Display,
-                   "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
-                   "HOME=" + Dir.Path().string(), "XDG_CONFIG_HOME=" + (Dir / "config").string(),
-                   "XDG_RUNTIME_DIR=" + (Dir / "run").string(), "QT_QPA_PLATFORM=xcb",
-                   "LANG=C.UTF-8",
-                   // The program as a user starts it: no list of leaks to
-                   // suppress from outside, only its own.
-                   "ASAN_OPTIONS=detect_leaks=1"};
-    WindowManager = TChild({"openbox"}, Environment, Quiet());
-    ASSERT_TRUE(WindowManager.Started()) << "openbox is missing: run scripts/bootstrap";
-    // A window manager names itself on the root window once it manages.
-    ASSERT_TRUE(Until(60s, [&] {
-      return Capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-             std::string::npos;
-    })) << "openbox did not start";
-  }
-
-  // Xvfb picks a free display number itself and tells it through a pipe.
-  void StartXServer() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    XServer = TChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
-                     {"PATH=/usr/bin:/bin"}, Quiet());
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (XServer.Started() && poll(&wait, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: run scripts/bootstrap";
-    Display = ":" + number;
-  }
-
-  int Quiet() {
-    if (NullFd < 0) NullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return NullFd;
+    Desktop = std::make_unique<testsupport::TXDesktop>(
+        Dir / "desktop",
+        std::vector<std::string>{
+            "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+            "HOME=" + Dir.Path().string(), "XDG_CONFIG_HOME=" + (Dir / "config").string(),
+            "XDG_RUNTIME_DIR=" + (Dir / "run").string(), "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+            // The program as a user starts it: no list of leaks to
+            // suppress from outside, only its own.
+            "ASAN_OPTIONS=detect_leaks=1"});
+    ASSERT_TRUE(Desktop->Ready()) << Desktop->Why();
+    Environment = Desktop->Environment();
   }
 
   void TearDown() override {
     Editor.Kill();
-    WindowManager.Kill();
-    XServer.Kill();
-    if (NullFd >= 0) close(NullFd);
+    Desktop.reset();
   }
 
   template <class F>
@@ -199,21 +111,14 @@ class XServerTest : public ::testing::Test {
   }
 
   // Runs an X client to its end (at most 20 seconds); its output.
-  std::string Capture(const std::vector<std::string> &argv) {
-    const fs::path out = Dir / "capture.txt";
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    TChild child(argv, Environment, fd);
-    close(fd);
-    if (!child.Wait(20s)) return {};
-    return ReadText(out);
-  }
+  std::string Capture(const std::vector<std::string> &argv) { return Desktop->Capture(argv); }
 
   // closeChooser false leaves the chooser of the start-up to the test.
   void StartEditor(const std::vector<std::string> &arguments = {}, bool closeChooser = true) {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    Editor = TChild(argv, Environment, log);
+    Editor = TChild(argv, &Environment, log);
     close(log);
     ASSERT_TRUE(Editor.Started());
     ASSERT_TRUE(Until(60s, [&] { return !MainWindow().empty() || !Editor.Running(); }));
@@ -261,7 +166,7 @@ class XServerTest : public ::testing::Test {
     std::vector<std::string> argv = {VELORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Editor = TChild(argv, Environment, log);
+    Editor = TChild(argv, &Environment, log);
     close(log);
     if (!Editor.Started()) return "not started";
     const std::optional<int> status = Editor.Wait(timeout);
@@ -269,7 +174,7 @@ class XServerTest : public ::testing::Test {
       Editor.Kill();
       return "still running";
     }
-    return Describe(*status);
+    return DescribeStatus(*status);
   }
 
   fs::path WriteScript(const std::string &name, const std::string &lines) {
@@ -297,7 +202,7 @@ class XServerTest : public ::testing::Test {
       Editor.Kill();
       return "still running after the window was closed";
     }
-    return Describe(*status);
+    return DescribeStatus(*status);
   }
 
   // How much of each colour the screen shows, and how tall their area is.
@@ -376,10 +281,9 @@ class XServerTest : public ::testing::Test {
   }
 
   testsupport::TempDir Dir;
-  std::string Display;
+  std::unique_ptr<testsupport::TXDesktop> Desktop;
   std::vector<std::string> Environment;
-  int NullFd = -1;
-  TChild XServer, WindowManager, Editor;
+  TChild Editor;
 };
 
 TEST_F(XServerTest, TheProgramStartsAndClosesCleanly) {
@@ -598,7 +502,7 @@ TEST_F(XServerTest, EscapeStopsADemonstration) {
   const fs::path script = WriteScript("long.dsc", "Message \"Press Escape\", 60\n");
   std::vector<std::string> argv = {VELORA_PROGRAM, "--play", script.string(), "--exit-after-play"};
   const int log = open(EditorLog().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  Editor = TChild(argv, Environment, log);
+  Editor = TChild(argv, &Environment, log);
   close(log);
   std::string window;
   ASSERT_TRUE(Until(60s, [&] {
@@ -609,7 +513,7 @@ TEST_F(XServerTest, EscapeStopsADemonstration) {
   Capture({"xdotool", "key", "Escape"});
   const std::optional<int> status = Editor.Wait(60s);
   ASSERT_TRUE(status) << "still playing";
-  EXPECT_EQ(Describe(*status), "exit code 1");
+  EXPECT_EQ(DescribeStatus(*status), "exit code 1");
 }
 
 // The default tool as a new user meets it: a click on a spot, a move over
@@ -617,17 +521,7 @@ TEST_F(XServerTest, EscapeStopsADemonstration) {
 TEST_F(XServerTest, TheBlemishToolRemovesASpotInTwoClicks) {
   constexpr uint32_t skin = 0xD0A080, blemish = 0xFF00FF;
   const fs::path photo = Dir / "spot.png";
-  TVxPixelBuffer pixels(PixelFormat24, {0, 0, 300, 300});
-  for (int32_t y = 0; y < 300; ++y)
-    for (int32_t x = 0; x < 300; ++x) {
-      const bool spot = x >= 96 && x < 104 && y >= 146 && y < 154;
-      const uint32_t c = spot ? blemish : skin;
-      uint8_t *p = pixels.PixelAddress(x, y);
-      p[0] = static_cast<uint8_t>(c);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  ASSERT_EQ(SaveImage(pixels, photo, "image/png", {}), TVxImageStatus::Ok);
+  WriteSpot(photo, 300, skin, {96, 146, 104, 154}, blemish);
   StartEditor({photo.string()});
   TSpot spot;
   ASSERT_TRUE(Until(60s, [&] { return (spot = Spot(blemish)).Count >= 16; }));
@@ -678,16 +572,7 @@ TEST_F(XServerTest, TheChooserAtStartLeavesTheKeyboardWithTheMainWindow) {
 TEST_F(XServerTest, HoldingSpaceAndDraggingPansWithEveryMove) {
   constexpr uint32_t skin = 0xD0A080, marker = 0xFF00FF;
   const fs::path photo = Dir / "wide.png";
-  TVxPixelBuffer pixels(PixelFormat24, {0, 0, 1600, 1600});
-  for (int32_t y = 0; y < 1600; ++y)
-    for (int32_t x = 0; x < 1600; ++x) {
-      const uint32_t c = x >= 792 && x < 808 && y >= 792 && y < 808 ? marker : skin;
-      uint8_t *p = pixels.PixelAddress(x, y);
-      p[0] = static_cast<uint8_t>(c);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  ASSERT_EQ(SaveImage(pixels, photo, "image/png", {}), TVxImageStatus::Ok);
+  WriteSpot(photo, 1600, skin, {792, 792, 808, 808}, marker);
   StartEditor({photo.string()});
   TSpot spot;
   ASSERT_TRUE(Until(60s, [&] { return (spot = Spot(marker)).Count > 0; }));

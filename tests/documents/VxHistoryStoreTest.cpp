@@ -211,6 +211,65 @@ TEST_F(HistoryStoreTest, AnUndoWithoutMemoryChangesNothing) {
   EXPECT_EQ(doc.Image(), before);
 }
 
+// Whole-image steps reuse the block of the copy the worker compressed last:
+// with the system refusing new memory, a settled session still commits, and
+// undoes and redoes steps whose copies were compressed, exactly.
+TEST_F(HistoryStoreTest, WholeImageStepsReuseTheBlockOfACompressedCopy) {
+  TDocument doc({6 << 20, Dir.Path()}, 800, 600);
+  const TVxRect whole{0, 0, 800, 600};
+  std::vector<TBytes> states{doc.Image()};
+  const auto commit = [&](uint32_t seed) {
+    doc.Painter.Paint(whole, seed);
+    doc.Painter.EndEdit();
+    states.push_back(doc.Image());
+    doc.Store->WaitUntilSettled();
+    return doc.Painter.Committed;
+  };
+  ASSERT_TRUE(commit(1));
+  ASSERT_TRUE(commit(2));
+  ASSERT_GT(doc.Store->Usage().SpareBytes, 0u);
+  platform::FailNextPageAllocations(1000);
+  EXPECT_TRUE(commit(3)) << "a commit asked for new memory";
+  for (size_t position : {2u, 1u}) {
+    ASSERT_TRUE(doc.History.Undo()) << "an undo asked for new memory";
+    EXPECT_EQ(doc.Image(), states[position]);
+    doc.Store->WaitUntilSettled();
+  }
+  for (size_t position : {2u, 3u}) {
+    ASSERT_TRUE(doc.History.Redo()) << "a redo asked for new memory";
+    EXPECT_EQ(doc.Image(), states[position]);
+    EXPECT_EQ(PixelBytes(doc.Model.Backup), states[position]);
+    doc.Store->WaitUntilSettled();
+  }
+}
+
+// A spill file cut short under a whole-image step: the undo fails after
+// most of the photograph was brought back (it is read in more than one
+// piece) and is refused, and both the image and the backup are as they were.
+TEST_F(HistoryStoreTest, AnUndoFromADamagedSpillFileChangesNothing) {
+  TDocument doc({16, Dir.Path()}, 1600, 1200);
+  // A photograph of noise, so that the step's compressed copy of it stays
+  // about as large as its pixels.
+  std::mt19937 noise(4);
+  const TVxPixels &image = *doc.Model.ImagePixels();
+  for (int32_t y = 0; y < image.Height; ++y)
+    for (int32_t i = 0; i < image.Width * 3; ++i)
+      image.PixelAddress(0, y)[i] = static_cast<uint8_t>(noise());
+  doc.Model.UpdateBackup();
+  doc.Painter.Paint(image.GetBounds(), 4);
+  doc.Painter.EndEdit();
+  ASSERT_TRUE(doc.Painter.Committed);
+  const TBytes after = doc.Image();
+  doc.Store->WaitUntilSettled();
+  ASSERT_EQ(doc.Store->Usage().Spilled, 1);
+  ASSERT_GT(doc.Store->Usage().SpilledBytes, uint64_t(5) << 20);
+  std::filesystem::resize_file(doc.Store->SpillPath(), doc.Store->Usage().SpilledBytes - 1);
+  EXPECT_FALSE(doc.History.Undo());
+  EXPECT_EQ(doc.History.GetPosition(), 1);
+  EXPECT_TRUE(doc.Image() == after);
+  EXPECT_TRUE(PixelBytes(doc.Model.Backup) == after);
+}
+
 // A new step after undos drops the redoable steps and their spilled bytes.
 TEST_F(HistoryStoreTest, PushingAfterUndoFreesTheSpilledBytesOfTheRedoSteps) {
   TDocument doc({16, Dir.Path()});

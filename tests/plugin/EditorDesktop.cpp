@@ -1,23 +1,13 @@
 #include "EditorDesktop.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <thread>
 
 #include "imaging/codecs/VxImage.h"
 #include "support/TestSupport.h"
-
-extern char **environ;
+#include "support/XDesktop.h"
 
 namespace pluginhost {
 
@@ -25,29 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-pid_t Spawn(const std::vector<std::string> &argv, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-  }
-  std::vector<char *> args;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void End(pid_t &pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
-}
 
 template <class F>
 bool Until(Clock::duration timeout, F done) {
@@ -69,33 +36,22 @@ bool Dark(uint32_t c) {
 }  // namespace
 
 TEditorDesktop::TEditorDesktop(const std::filesystem::path &home) : Home(home) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  XServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp"},
-                  quiet);
-  close(fds[1]);
-  std::string number;
-  pollfd wait{fds[0], POLLIN, 0};
-  char c = 0;
-  while (XServer > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (number.empty()) {
-    FWhy = "Xvfb did not start: run scripts/bootstrap";
-    close(quiet);
-    return;
-  }
-  Display = ":" + number;
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  const std::vector<std::string> environment = {
+      "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+      "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+      "XDG_RUNTIME_DIR=" + (home / "run").string()};
+  Desktop = std::make_unique<testsupport::TXDesktop>(home / "desktop", environment);
+  FReady = Desktop->Ready();
+  if (!FReady) {
+    FWhy = Desktop->Why();
+    return;
+  }
   // The plug-in starts the editor with this process's environment.
-  setenv("DISPLAY", Display.c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+  for (const std::string &variable : Desktop->Environment())
+    setenv(variable.substr(0, variable.find('=')).c_str(),
+           variable.substr(variable.find('=') + 1).c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("LANG", "C.UTF-8", 1);
   // The sanitizer build of the editor runs as a user starts it, with the
@@ -103,39 +59,16 @@ TEditorDesktop::TEditorDesktop(const std::filesystem::path &home) : Home(home) {
   // stricter checks would stop it inside those libraries.
   setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
   unsetenv("LSAN_OPTIONS");
-  WindowManager = Spawn({"openbox"}, quiet);
-  close(quiet);
-  FReady = Until(60s, [&] {
-    return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-           std::string::npos;
-  });
-  if (!FReady) FWhy = "openbox did not start: run scripts/bootstrap";
 }
 
 TEditorDesktop::~TEditorDesktop() { Close(); }
 
 void TEditorDesktop::Close() {
-  End(WindowManager);
-  End(XServer);
+  if (Desktop) Desktop->Close();
 }
 
 std::string TEditorDesktop::Run(const std::vector<std::string> &argv) {
-  const std::filesystem::path out = Home / "capture.txt";
-  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  pid_t pid = Spawn(argv, fd);
-  close(fd);
-  if (pid <= 0) return {};
-  // A test host that reaps its children itself takes these as well.
-  const bool ended = Until(20s, [&] {
-    const pid_t done = waitpid(pid, nullptr, WNOHANG);
-    return done == pid || (done < 0 && errno == ECHILD);
-  });
-  if (!ended) {
-    End(pid);
-    return {};
-  }
-  std::ifstream in(out, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return Desktop ? Desktop->Capture(argv) : std::string();
 }
 
 // The plug-in's buttons are the last two text buttons of the toolbar over

@@ -5,11 +5,12 @@
 // its windows there. Answer() is the one place that works the editor's
 // plug-in buttons, as a user would.
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/XDesktop.h"
 
 namespace pluginhost {
 
@@ -39,8 +40,7 @@ class TEditorDesktop {
   bool FindButtons(int &okX, int &cancelX, int &y);
 
   std::filesystem::path Home;
-  std::string Display;
-  pid_t XServer = -1, WindowManager = -1;
+  std::unique_ptr<testsupport::TXDesktop> Desktop;
   bool FReady = false;
   std::string FWhy;
 };
