@@ -22,8 +22,11 @@ std::filesystem::path SamplePath(const std::string &name) {
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
-  Dir = std::filesystem::temp_directory_path() /
-        ("velora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  // The temporary folder as the test program found it: tests point TMPDIR
+  // into their own folders (for the programs they start), and a later
+  // test's folder must not land inside an earlier one's, gone by then.
+  static const std::filesystem::path base = std::filesystem::temp_directory_path();
+  Dir = base / ("velora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(Dir);
   std::filesystem::create_directories(Dir);
 }
