@@ -51,6 +51,9 @@ bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TCh
   const size_t total = rowBytes * static_cast<size_t>(rect.Height());
   ZSTD_CCtx_reset(context, ZSTD_reset_session_only);
   ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, CompressionLevel);
+  // A spill file damaged on disk must fail the undo, not bring back other
+  // pixels: incompressible rows are stored as they are, unchecked otherwise.
+  ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
   ZSTD_CCtx_setPledgedSrcSize(context, total);
   chunks.clear();
   bytes = 0;
@@ -123,6 +126,18 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
       ok = !ZSTD_isError(last);
     }
     if (ok && mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
+  }
+  // The frame ends after the last pixel, with its checksum, which may lie in
+  // the next piece; bytes that would make more pixels are damage.
+  while (ok && last != 0) {
+    if (in.pos == in.size && !next(in)) {
+      ok = false;
+      break;
+    }
+    const size_t before = in.pos;
+    ZSTD_outBuffer none{nullptr, 0, 0};
+    last = ZSTD_decompressStream(context, &none, &in);
+    ok = !ZSTD_isError(last) && (last == 0 || in.pos != before);
   }
   ZSTD_freeDCtx(context);
   // The frame must end where the pixels do.

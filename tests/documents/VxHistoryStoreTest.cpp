@@ -247,27 +247,40 @@ TEST_F(HistoryStoreTest, WholeImageStepsReuseTheBlockOfACompressedCopy) {
 // most of the photograph was brought back (it is read in more than one
 // piece) and is refused, and both the image and the backup are as they were.
 TEST_F(HistoryStoreTest, AnUndoFromADamagedSpillFileChangesNothing) {
-  TDocument doc({16, Dir.Path()}, 1600, 1200);
-  // A photograph of noise, so that the step's compressed copy of it stays
-  // about as large as its pixels.
-  std::mt19937 noise(4);
-  const TVxPixels &image = *doc.Model.ImagePixels();
-  for (int32_t y = 0; y < image.Height; ++y)
-    for (int32_t i = 0; i < image.Width * 3; ++i)
-      image.PixelAddress(0, y)[i] = static_cast<uint8_t>(noise());
-  doc.Model.UpdateBackup();
-  doc.Painter.Paint(image.GetBounds(), 4);
-  doc.Painter.EndEdit();
-  ASSERT_TRUE(doc.Painter.Committed);
-  const TBytes after = doc.Image();
-  doc.Store->WaitUntilSettled();
-  ASSERT_EQ(doc.Store->Usage().Spilled, 1);
-  ASSERT_GT(doc.Store->Usage().SpilledBytes, uint64_t(5) << 20);
-  std::filesystem::resize_file(doc.Store->SpillPath(), doc.Store->Usage().SpilledBytes - 1);
-  EXPECT_FALSE(doc.History.Undo());
-  EXPECT_EQ(doc.History.GetPosition(), 1);
-  EXPECT_TRUE(doc.Image() == after);
-  EXPECT_TRUE(PixelBytes(doc.Model.Backup) == after);
+  enum class TDamage { CutShort, OneByteChanged };
+  for (const TDamage damage : {TDamage::CutShort, TDamage::OneByteChanged}) {
+    SCOPED_TRACE(damage == TDamage::CutShort ? "cut short" : "one byte changed");
+    TDocument doc({16, Dir.Path()}, 1600, 1200);
+    // A photograph of noise, so that the step's compressed copy of it stays
+    // about as large as its pixels: zstd stores such rows as they are.
+    std::mt19937 noise(4);
+    const TVxPixels &image = *doc.Model.ImagePixels();
+    for (int32_t y = 0; y < image.Height; ++y)
+      for (int32_t i = 0; i < image.Width * 3; ++i)
+        image.PixelAddress(0, y)[i] = static_cast<uint8_t>(noise());
+    doc.Model.UpdateBackup();
+    doc.Painter.Paint(image.GetBounds(), 4);
+    doc.Painter.EndEdit();
+    ASSERT_TRUE(doc.Painter.Committed);
+    const TBytes after = doc.Image();
+    doc.Store->WaitUntilSettled();
+    ASSERT_EQ(doc.Store->Usage().Spilled, 1);
+    const uint64_t spilled = doc.Store->Usage().SpilledBytes;
+    ASSERT_GT(spilled, uint64_t(5) << 20);
+    if (damage == TDamage::CutShort) {
+      std::filesystem::resize_file(doc.Store->SpillPath(), spilled - 1);
+    } else {
+      std::fstream file(doc.Store->SpillPath(), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekg(static_cast<std::streamoff>(spilled / 2));
+      const char byte = static_cast<char>(file.get() ^ 0x40);
+      file.seekp(static_cast<std::streamoff>(spilled / 2));
+      file.put(byte);
+    }
+    EXPECT_FALSE(doc.History.Undo());
+    EXPECT_EQ(doc.History.GetPosition(), 1);
+    EXPECT_TRUE(doc.Image() == after);
+    EXPECT_TRUE(PixelBytes(doc.Model.Backup) == after);
+  }
 }
 
 // A new step after undos drops the redoable steps and their spilled bytes.
