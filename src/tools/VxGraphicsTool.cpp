@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "demo/VxDemoRecorder.h"
+#include "framework/VxCursors.h"
 #include "framework/VxMainForm.h"
 #include "framework/VxText.h"
 #include "tools/VxToolHost.h"
@@ -165,6 +166,21 @@ void TVxGraphicsTool::CancelEdit() {
     document->ResetToolEdit();
   }
   ClearEditFields();
+}
+
+TVxOperationResult TVxGraphicsTool::PerformImageOperation(const TVxImageOperation &op) {
+  IVxToolHost *host = ToolHost();
+  TVxGraphicsView *view = host ? host->CurrentView() : nullptr;
+  if (!view || !view->Document()) return TVxOperationResult::NothingToDo;
+  TVxWaitCursor wait;
+  BeginEdit(view);
+  const TVxOperationResult result = ::PerformImageOperation(EditDocument->Model(), this, op);
+  // The step is on the history already; the edit has nothing more to commit.
+  EndEdit();
+  if (result == TVxOperationResult::Refused)
+    if (TVxApplication *application = Application())
+      application->MessageBox(Text(5411), MbIconError);
+  return result;
 }
 
 void TVxGraphicsTool::DocumentClosing(TVxGraphicsDocument *document) {

@@ -15,6 +15,7 @@
 
 #include "demo/VxDemoClient.h"
 #include "documents/VxGraphicsDocument.h"
+#include "documents/VxImageOperation.h"
 #include "framework/VxApplication.h"
 #include "framework/VxForms.h"
 #include "framework/VxModule.h"
@@ -89,6 +90,10 @@ class TVxGraphicsTool : public TVxModuleWithControls,
   void EndEdit() override;
   // Puts the backup back into the image; no undo step.
   virtual void CancelEdit();
+  // A whole-image operation on the current document as an edit and undo
+  // step of its own, under the wait cursor. When memory was refused the user
+  // is told; unless Done the document is as it was.
+  TVxOperationResult PerformImageOperation(const TVxImageOperation &op);
 
   // Document notifications; all but DocumentOpened and DocumentClosing do
   // nothing here.
