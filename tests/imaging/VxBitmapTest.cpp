@@ -114,6 +114,29 @@ TEST(LTBitmap, LargeRotationsRoundTrip) {
   EXPECT_TRUE(EachPixel(*bitmap.Pixels(), bitmap.BoundsRect(), PatternAtOrigin));
 }
 
+// The turns move pixels four bytes at a time in tiles; every pixel must
+// still land where the plain definition puts it: sizes of one pixel, ragged
+// tile edges on both sides, and rows without padding, where the byte after
+// a row's last pixel is the next row's first.
+TEST(LTBitmap, TurnsMatchThePlainDefinitionAtEverySize) {
+  const TVxPoint sizes[] = {{1, 1},   {1, 7},    {7, 1},    {4, 4},    {5, 3},
+                            {33, 17}, {35, 517}, {517, 35}, {1024, 4}, {4, 1024}};
+  for (const TVxPoint size : sizes) {
+    const int32_t w = size.X, h = size.Y;
+    for (const bool left : {true, false}) {
+      TVxLTBitmap bitmap;
+      MakePattern(bitmap, w, h);
+      ASSERT_TRUE(left ? bitmap.RotateLeft() : bitmap.RotateRight());
+      ASSERT_EQ(bitmap.BoundsRect(), (TVxRect{0, 0, h, w}));
+      EXPECT_TRUE(EachPixel(*bitmap.Pixels(), bitmap.BoundsRect(),
+                            [&](int32_t x, int32_t y) {
+                              return left ? PatternAt(w - 1 - y, x) : PatternAt(y, h - 1 - x);
+                            }))
+          << w << "x" << h << (left ? " left" : " right");
+    }
+  }
+}
+
 TEST(LTBitmap, FlipsMirrorAndUndoThemselves) {
   for (int32_t width : {1, 4, 5}) {
     TVxLTBitmap bitmap;
