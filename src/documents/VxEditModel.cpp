@@ -1,6 +1,9 @@
 #include "documents/VxEditModel.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "documents/VxGraphicsCommandState.h"
@@ -13,6 +16,16 @@ int32_t ScaledSide(int32_t side, int32_t newSide, int32_t oldSide) {
   if (oldSide <= 0) return std::max(newSide, 1);
   const double scaled = static_cast<double>(side) * newSide / oldSide;
   return static_cast<int32_t>(std::max<int64_t>(RoundHalfEven(scaled), 1));
+}
+
+// The resampler's tables come from the heap: memory refused there is
+// refused memory like a refused block, not the end of the program.
+bool ResampleRefusable(const TVxLTBitmap &from, TVxLTBitmap &onto, bool draft) {
+  try {
+    return from.ResampleOnto(onto, draft);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
 bool SameSurface(const TVxPixels &a, const TVxPixels &b) {
@@ -108,14 +121,22 @@ bool TVxEditModel::AddCommandState(std::unique_ptr<TVxCommandState> state) {
 
 // --- Geometry ----------------------------------------------------------------
 
-bool TVxEditModel::Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced) {
+bool TVxEditModel::TakeBackupBlock(const TVxPixels &image, TVxPixelBuffer &block) const {
+  block.Clear();
+  if (SameSurface(Backup, image)) return true;
+  block.SetFormatAndBounds(image.Format, image.GetBounds());
+  return block.Bits != nullptr;
+}
+
+bool TVxEditModel::Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced,
+                           TVxPixelBuffer *backup) {
   const TVxPixels *pixels = image.Pixels();
   if (!pixels) return false;
   TVxPixelBuffer next;
-  if (!SameSurface(Backup, *pixels)) {
-    next.SetFormatAndBounds(pixels->Format, pixels->GetBounds());
-    if (!next.Bits) return false;
-  }
+  if (backup) next.Swap(*backup);
+  if (!(next.Bits ? SameSurface(next, *pixels) : SameSurface(Backup, *pixels)) &&
+      !TakeBackupBlock(*pixels, next))
+    return false;
   // Nothing below can fail.
   Image.Swap(image);
   if (original) Original.Swap(*original);
@@ -187,19 +208,39 @@ bool TVxEditModel::Resize(int32_t width, int32_t height, bool withOriginal) {
 
 bool TVxEditModel::Resize(int32_t width, int32_t height, bool withOriginal, bool draft,
                           TVxReplacedImages *replaced) {
-  if (width < 1 || height < 1) return false;
-  TVxLTBitmap image, original;
-  const int32_t oldWidth = Image.Width();
-  const int32_t oldHeight = Image.Height();
-  if (!Image.ResampleTo(width, height, draft, image)) return false;
+  if (width < 1 || height < 1 || !ImagePixels()) return false;
   withOriginal = withOriginal && OriginalPixels();
+  // Every block first, in a fixed order: a size that cannot be had is
+  // refused at once, before any resampling.
+  TVxLTBitmap image, original;
+  if (!image.SetSize(width, height, PixelFormat24)) return false;
   if (withOriginal) {
+    const int32_t oldWidth = Image.Width(), oldHeight = Image.Height();
     const bool sameSize = Original.Width() == oldWidth && Original.Height() == oldHeight;
     const int32_t w = sameSize ? width : ScaledSide(Original.Width(), width, oldWidth);
     const int32_t h = sameSize ? height : ScaledSide(Original.Height(), height, oldHeight);
-    if (!Original.ResampleTo(w, h, draft, original)) return false;
+    if (!original.SetSize(w, h, PixelFormat24)) return false;
   }
-  return Replace(image, withOriginal ? &original : nullptr, replaced);
+  TVxPixelBuffer backup;
+  if (!TakeBackupBlock(*image.Pixels(), backup)) return false;
+  bool originalOk = true;
+  std::thread second;
+  if (withOriginal) {
+    const auto resampleOriginal = [&] {
+      originalOk = ResampleRefusable(Original, original, draft);
+    };
+    // The original on a second processor while this one does the image: the
+    // two take as long as one where a processor is free.
+    try {
+      second = std::thread(resampleOriginal);
+    } catch (const std::system_error &) {
+      resampleOriginal();
+    }
+  }
+  const bool imageOk = ResampleRefusable(Image, image, draft);
+  if (second.joinable()) second.join();
+  if (!imageOk || !originalOk) return false;
+  return Replace(image, withOriginal ? &original : nullptr, replaced, &backup);
 }
 
 bool TVxEditModel::SetCanvasSize(int32_t width, int32_t height, bool withOriginal,

@@ -157,7 +157,13 @@ class TVxEditModel {
   // the backup's block for the new bounds is had; the replaced blocks go to
   // replaced when given, else they are freed. False, with nothing changed,
   // when that block is refused.
-  bool Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced);
+  // backup, when given, is the backup's block for the new bounds, had
+  // before the work began.
+  bool Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced,
+               TVxPixelBuffer *backup = nullptr);
+  // Sizes block for a backup of image's bounds, or leaves it empty when the
+  // backup has them already; false when memory is refused.
+  bool TakeBackupBlock(const TVxPixels &image, TVxPixelBuffer &block) const;
   bool Turn(bool (TVxLTBitmap::*turn)(TVxLTBitmap &) const);
   bool Flip(bool (TVxLTBitmap::*flip)());
 

@@ -378,7 +378,13 @@ bool TVxLTBitmap::ResampleTo(int32_t width, int32_t height, bool draft, TVxLTBit
   out.Discard();
   if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
   if (!out.SetSize(width, height, Handle.Format)) return false;
-  const TVxRect bounds{0, 0, width, height};
+  return ResampleOnto(out, draft);
+}
+
+bool TVxLTBitmap::ResampleOnto(TVxLTBitmap &out, bool draft) const {
+  if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
+  if (out.FPixels == nullptr || out.Handle.Format != PixelFormat24) return false;
+  const TVxRect bounds = out.BoundsRect();
   if (draft)
     ::Resample(*out.FPixels, bounds, bounds, TQuickDraftResampler(), BoundsRect(), *FPixels);
   else

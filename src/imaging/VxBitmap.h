@@ -103,6 +103,10 @@ class TVxLTBitmap : public TVxBitmap {
   bool RotateRightTo(TVxLTBitmap &out) const;
   // draft: the quick draft kernel instead of Lanczos.
   bool ResampleTo(int32_t width, int32_t height, bool draft, TVxLTBitmap &out) const;
+  // The whole image resampled onto the whole of out, which has its size and
+  // block already (so that a caller can have every block before any work).
+  // False when either is not a 24-bit image.
+  bool ResampleOnto(TVxLTBitmap &out, bool draft) const;
 
   void Swap(TVxLTBitmap &other) noexcept;
   // Moves the block between a bitmap and a pixel buffer without copying a

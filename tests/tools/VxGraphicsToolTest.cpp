@@ -257,18 +257,38 @@ TEST_F(GraphicsToolTest, AnUndoThatCannotBringItsStepBackChangesNothingAndSaysSo
   EXPECT_TRUE(Document()->IsSaved());
 }
 
+// Notes, when told of a changed area, whether the pointers of its open edit
+// are those of the document's image as it is now.
+class TWatchingTool : public TLogTool {
+ public:
+  using TLogTool::TLogTool;
+  void ImageAreaChanged(TVxGraphicsDocument *document, IVxGraphicsDocumentClient *,
+                        const TVxRect &) override {
+    Followed.push_back(ImagePixels == document->ImagePixels() &&
+                       OriginalPixels == document->OriginalPixels() &&
+                       BackupPixels == &document->Backup);
+  }
+  std::vector<bool> Followed;
+};
+
 // A tool's whole-image operation: another tool's open edit is committed
-// first, the operation is one step of its own that the editor undoes, and
-// when memory is refused the user is told and the document, its history
-// and the step that could be redone stay as they were.
+// first, the operation is one step of its own that the editor undoes, the
+// tool's own pointers follow the new image within its edit, and when
+// memory is refused the user is told and the document, its history and the
+// step that could be redone stay as they were.
 TEST_F(GraphicsToolTest, AnImageOperationIsOneStepAndARefusalIsToldWithNothingChanged) {
+  auto *watcher = new TWatchingTool(App.get(), "Watcher", &Log);
+  watcher->Initialize();
   A->Paint({0, 0, 10, 10}, 5);
   const std::vector<uint8_t> painted = PixelsOf(*Document()->ImagePixels());
-  EXPECT_EQ(B->PerformImageOperation(TVxImageOperation::Resize(256, 200)),
+  EXPECT_EQ(watcher->PerformImageOperation(TVxImageOperation::Resize(256, 200)),
             TVxOperationResult::Done);
+  // The last area is the operation's (the first, the other tool's commit).
+  ASSERT_FALSE(watcher->Followed.empty());
+  EXPECT_TRUE(watcher->Followed.back());
+  EXPECT_EQ(watcher->ImagePixels, nullptr);
   EXPECT_EQ(A->EditDocument, nullptr);
-  EXPECT_EQ(B->EditDocument, nullptr);
-  EXPECT_EQ(B->ImagePixels, nullptr);
+  EXPECT_EQ(watcher->EditDocument, nullptr);
   EXPECT_EQ(Document()->History().Count(), 2);
   EXPECT_EQ(Document()->WorkingArea(), (TVxRect{0, 0, 256, 200}));
   Editor->UndoClick();
@@ -276,7 +296,7 @@ TEST_F(GraphicsToolTest, AnImageOperationIsOneStepAndARefusalIsToldWithNothingCh
   EXPECT_TRUE(Messages.isEmpty());
 
   platform::FailNextPageAllocations(1);
-  EXPECT_EQ(B->PerformImageOperation(TVxImageOperation::Resize(32767, 32767)),
+  EXPECT_EQ(watcher->PerformImageOperation(TVxImageOperation::Resize(32767, 32767)),
             TVxOperationResult::Refused);
   platform::FailNextPageAllocations(0);
   EXPECT_EQ(Messages, QStringList{QString::fromStdU16String(LocalizedString(5411))});
