@@ -139,6 +139,7 @@ void BM_MemoryAfterTenResizesAndCrops(benchmark::State &state) {
   long growth = 0;
   uint64_t working = 0;
   TVxHistoryStore::TUsage usage;
+  Photo24MP();  // the benchmark's own source, not the document's
   for (auto _ : state) {
     const long baseline = benchsupport::ResidentBytes();
     {
