@@ -85,6 +85,9 @@ void TVxEditModel::RestoreFromBackup() {
 }
 
 bool TVxEditModel::UpdateBackup() {
+  // Whoever changed the image may not have said so: a backup that follows
+  // it counts as a change.
+  ++FImageVersion;
   const TVxPixels *image = ImagePixels();
   if (!image) {
     Backup.Clear();
@@ -118,6 +121,7 @@ bool TVxEditModel::ChangeGeometry(int32_t width, int32_t height, F &&operation) 
     if (!next.Bits) return false;
   }
   bool ok = operation();
+  ++FImageVersion;
   const TVxPixels *image = ImagePixels();
   if (image && !BackupMatchesImage() && SameSurface(next, *image)) {
     CopyPixelRows(next, *image, image->GetBounds());
@@ -216,6 +220,7 @@ void TVxEditModel::NotifyImageAreaChanged(IVxEditOwner *owner, const TVxRect &re
 }
 
 void TVxEditModel::NotifyImageRectChanged(const TVxRect &rect) {
+  ++FImageVersion;
   if (Events) Events->ImageRectChanged(rect);
 }
 
