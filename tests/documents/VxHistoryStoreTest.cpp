@@ -77,8 +77,11 @@ class HistoryStoreTest : public ::testing::Test {
 
   // Random edits, undos, redos and new edits after undos; after every action
   // the image and the backup must equal the full copy the model expects.
-  // Returns the most steps that were spilled at one time.
-  static int32_t RunRandomSession(TDocument &doc, uint32_t seed, int actions) {
+  // Returns the most steps that were spilled at one time. With wholeImage,
+  // most edits change every pixel, so that runs of undos and redos exchange
+  // whole-image copies.
+  static int32_t RunRandomSession(TDocument &doc, uint32_t seed, int actions,
+                                  bool wholeImage = false) {
     std::mt19937 random(seed);
     const auto pick = [&](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -90,7 +93,8 @@ class HistoryStoreTest : public ::testing::Test {
       const int action = pick(0, 9);
       if (action < 5) {
         const int left = pick(-8, 63), top = pick(-8, 47);
-        const TVxRect rect{left, top, left + pick(1, 40), top + pick(1, 30)};
+        TVxRect rect{left, top, left + pick(1, 40), top + pick(1, 30)};
+        if (wholeImage && pick(0, 3) > 0) rect = doc.Model.WorkingArea();
         doc.Painter.Paint(rect, static_cast<uint32_t>(step));
         doc.Painter.EndEdit();
         EXPECT_TRUE(doc.Painter.Committed) << step;
@@ -130,6 +134,16 @@ TEST_F(HistoryStoreTest, ASmallBudgetSpillsMostStepsAndStaysExact) {
   EXPECT_FALSE(doc.Store->TakeSpillFailure());
   doc.Store->WaitUntilSettled();
   EXPECT_LE(doc.Store->Usage().MemoryBytes, doc.Store->Budget() + 4096 * 2);
+}
+
+// The same with whole-image steps among the others: undos and redos that
+// reuse the compressed form of what the image showed stay exact too.
+TEST_F(HistoryStoreTest, WholeImageStepsAmongOthersStayExact) {
+  TDocument doc({40 * 1024, Dir.Path()});
+  EXPECT_GT(RunRandomSession(doc, 20261213, 1000, true), 5);
+  EXPECT_FALSE(doc.Store->TakeSpillFailure());
+  doc.Store->WaitUntilSettled();
+  EXPECT_LE(doc.Store->Usage().MemoryBytes, doc.Store->Budget());
 }
 
 // The spill folder's disk is full: steps stay in memory past the budget,
