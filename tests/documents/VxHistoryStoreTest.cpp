@@ -279,8 +279,9 @@ TEST_F(HistoryStoreTest, WholeImageUndoAndRedoReuseTheShownCompressedCopy) {
       doc.Painter.EndEdit();
       ASSERT_TRUE(doc.Painter.Committed);
       states.push_back(doc.Image());
+      // Settled, the store keeps the newest copy raw and a spare block.
+      doc.Store->WaitUntilSettled();
     }
-    doc.Store->WaitUntilSettled();
     // The first undo of a compressed copy has nothing to reuse yet.
     ASSERT_TRUE(doc.History.Undo());
     ASSERT_TRUE(doc.History.Undo());
