@@ -553,6 +553,7 @@ void TVxHistoryStore::Account(const TEntry &entry, int sign) {
   // The counts are of steps; the compressed form of what the image shows
   // belongs to none.
   const int count = entry.Shown ? 0 : sign;
+  if (entry.Shown) add(FUsage.ShownBytes, entry.PackedBytes);
   switch (entry.Tier) {
     case TTier::Raw:
       add(FUsage.MemoryBytes, BlockBytes(entry.Raw));
@@ -608,6 +609,15 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
     job = {oldestRawId, false};
     return true;
   }
+  // The compressed form of what the image shows saves work, but it belongs
+  // to no step: in memory past the budget, it goes.
+  if (over) {
+    const auto shown = Entries.find(ShownId);
+    if (shown != Entries.end() && shown->second.Tier == TTier::Packed && !shown->second.Busy) {
+      job = {ShownId, false, false, true};
+      return true;
+    }
+  }
   // The spare block goes last: it saves the next whole-image step the
   // cost of new memory.
   if (over && Spare.Bits) {
@@ -649,6 +659,10 @@ void TVxHistoryStore::Run() {
     if (!context || !FindJob(job)) {
       Changed.notify_all();
       Changed.wait(lock);
+      continue;
+    }
+    if (job.DropShown) {
+      DropShown(lock);
       continue;
     }
     if (job.DropSpare) {

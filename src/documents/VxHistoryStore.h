@@ -128,8 +128,10 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     uint64_t RawBytes = 0;
     uint64_t SpilledBytes = 0;  // in the spill file
     uint64_t SpareBytes = 0;    // a freed block kept for reuse, in MemoryBytes
-    // Steps' copies by tier; the compressed form of what the image shows is
-    // counted in the bytes above only.
+    // The compressed form of what the image shows, in MemoryBytes or in
+    // SpilledBytes; it belongs to no step.
+    uint64_t ShownBytes = 0;
+    // Steps' copies by tier.
     int32_t Raw = 0, Packed = 0, Spilled = 0;
     // Since the store was made: copies the worker compressed, and wrote to
     // the spill file.
@@ -162,6 +164,7 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     uint64_t Id = 0;
     bool Spill = false;
     bool DropSpare = false;
+    bool DropShown = false;
   };
 
   explicit TVxHistoryStore(const TOptions &options);

@@ -324,6 +324,30 @@ TEST_F(HistoryStoreTest, WholeImageUndoAndRedoReuseTheShownCompressedCopy) {
   }
 }
 
+// Without a spill file, the compressed form of what the image shows gives
+// way to the budget: it belongs to no step, and memory past the budget is
+// only ever held for the steps themselves.
+TEST_F(HistoryStoreTest, TheShownCompressedCopyGivesWayToTheBudget) {
+  struct TCase {
+    uint64_t Budget;
+    bool Kept;
+  };
+  for (const TCase &c : {TCase{80 * 1024, true}, TCase{16, false}}) {
+    SCOPED_TRACE(c.Budget);
+    TDocument doc({c.Budget, {}});
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      doc.Painter.Paint({0, 0, 64, 48}, seed);
+      doc.Painter.EndEdit();
+      doc.Store->WaitUntilSettled();
+    }
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    EXPECT_EQ(doc.Store->Usage().ShownBytes > 0, c.Kept);
+  }
+}
+
 // The compressed form of what the image showed is not reused once the image
 // has changed between two undos: neither by a change the model was told of
 // (which also updated the backup), nor by pixels written behind its back.
