@@ -148,11 +148,14 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
   return ok && last == 0;
 }
 
-void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect,
-              const TVxPixels *mirror) {
+// same: as for UnpackRows.
+void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect, const TVxPixels *mirror,
+              bool *same) {
   const size_t rowBytes = RowBytes(a, rect);
   for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
     uint8_t *row = b.PixelAddress(rect.Left, y);
+    if (same && *same && mirror)
+      *same = std::memcmp(row, mirror->PixelAddress(rect.Left, y), rowBytes) == 0;
     std::swap_ranges(a.PixelAddress(rect.Left, y), a.PixelAddress(rect.Left, y) + rowBytes, row);
     if (mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
   }
@@ -427,7 +430,7 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   // says nothing did through it, and the rows are checked against the
   // mirror on the way, which catches a change that the mirror missed.
   TEntry *shown = nullptr;
-  if (tier != TTier::Raw && mirror && imageVersion != 0 && imageVersion == ShownVersion) {
+  if (mirror && imageVersion != 0 && imageVersion == ShownVersion) {
     const auto candidate = Entries.find(ShownId);
     if (candidate != Entries.end() && candidate->second.Format == entry->Format &&
         candidate->second.Bounds == bounds)
@@ -437,7 +440,7 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   // Claimed: the worker leaves the entries alone until Finish.
   bool ok = true, same = shown != nullptr;
   if (tier == TTier::Raw) {
-    SwapRows(entry->Raw, image, bounds, mirror);
+    SwapRows(entry->Raw, image, bounds, mirror, shown ? &same : nullptr);
   } else {
     if (!raw.Bits) raw.SetFormatAndBounds(entry->Format, bounds);
     ok = raw.Bits != nullptr;
@@ -465,6 +468,14 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
       entry->Tier = TTier::Raw;
     }
     Account(*entry, +1);
+  } else if (reuse) {
+    // A raw copy of what the image showed gives way to its compressed form,
+    // and its block becomes the spare.
+    Account(*entry, -1);
+    raw.Swap(entry->Raw);
+    Account(*shown, -1);
+    MovePacked(*shown, *entry);
+    Account(*entry, +1);
   }
   if (ok) entry->Stamp = ++Clock;
   if (!ok || reuse) OfferSpare(raw);
@@ -473,10 +484,12 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   if (ok) {
     // What the image showed is gone; what it shows now is kept compressed
     // when a later exchange may use it.
-    if (reuse)
+    if (reuse) {
       Entries.erase(ShownId);  // emptied above, out of the accounts
-    else
+      ShownVersion = ShownBy = 0;
+    } else {
       DropShown(lock);
+    }
     if (tier != TTier::Raw && mirror && imageVersion != 0) {
       TEntry &next = Entries[ShownId];
       next.Shown = true;

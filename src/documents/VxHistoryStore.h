@@ -20,10 +20,10 @@
 //
 // When an undo brings a compressed copy back, the store keeps that
 // compressed form as the one of what the image now shows. The next undo or
-// redo of a compressed copy of the same rectangle, if the image has not
-// changed meanwhile, hands that form to its step instead of a raw copy: a
-// run of whole-image undos and redos then needs no compression, no spill
-// writes and no new memory, and never waits for the worker.
+// redo over the same rectangle, if the image has not changed meanwhile,
+// hands that form to its step instead of a raw copy: a run of whole-image
+// undos and redos then needs no compression, no spill writes and no new
+// memory, and never waits for the worker.
 
 #include <atomic>
 #include <condition_variable>
