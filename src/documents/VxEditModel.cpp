@@ -99,6 +99,9 @@ void TVxEditModel::RestoreFromBackup() {
 }
 
 bool TVxEditModel::UpdateBackup() {
+  // Whoever changed the image may not have said so: a backup that follows
+  // it counts as a change.
+  ++FImageVersion;
   const TVxPixels *image = ImagePixels();
   if (!image) {
     Backup.Clear();
@@ -149,6 +152,7 @@ bool TVxEditModel::Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplace
     else
       replaced->Original.Clear();
   }
+  ++FImageVersion;
   if (Events) Events->GeometryChanged();
   return true;
 }
@@ -177,6 +181,7 @@ bool TVxEditModel::Flip(bool (TVxLTBitmap::*flip)()) {
   (Image.*flip)();
   if (original) (Original.*flip)();
   CopyPixelRows(Backup, *image, WorkingArea());
+  ++FImageVersion;
   if (Events) Events->GeometryChanged();
   return true;
 }
@@ -302,6 +307,7 @@ void TVxEditModel::NotifyImageAreaChanged(IVxEditOwner *owner, const TVxRect &re
 }
 
 void TVxEditModel::NotifyImageRectChanged(const TVxRect &rect) {
+  ++FImageVersion;
   if (Events) Events->ImageRectChanged(rect);
 }
 

@@ -147,6 +147,12 @@ class TVxEditModel {
   // The image scaled to fit a size x size square (Lanczos); null on failure.
   std::unique_ptr<TVxLTBitmap> MakeFitBitmap(int32_t size) const;
 
+  // Counts the changes the model sees to the image's pixels: each rectangle
+  // told changed, each geometry operation, each backup update. The undo
+  // steps hand it to the history store, which may then reuse the compressed
+  // form of what an undo brought back, as long as nothing else happened.
+  uint64_t ImageVersion() const { return FImageVersion; }
+
   // For the undo steps: passed on to the events.
   void NotifyImageAreaChanged(IVxEditOwner *owner, const TVxRect &rect);
   void NotifyImageRectChanged(const TVxRect &rect);
@@ -173,4 +179,5 @@ class TVxEditModel {
   bool EditActive = false;
   IVxEditOwner *FEditOwner = nullptr;
   TVxRect FChangedRect;
+  uint64_t FImageVersion = 1;
 };

@@ -60,10 +60,14 @@ bool TVxGraphicsCommandState::Exchange() {
   const bool mirrored =
       Pixels && Model->BackupMatchesImage() && Pixels.Bounds() == image->GetBounds();
   if (Pixels) {
-    if (!Pixels.ExchangeWith(*image, mirrored ? &Model->Backup : nullptr)) return false;
+    if (!Pixels.ExchangeWith(*image, mirrored ? &Model->Backup : nullptr, Model->ImageVersion()))
+      return false;
     Model->NotifyImageRectChanged(Pixels.Bounds());
   }
   if (!mirrored) Model->Backup.Assign(*image);
+  // The version the exchange leads to, so that the next step's exchange can
+  // tell that nothing happened to the image in between.
+  if (Pixels) Pixels.NoteImageVersion(Model->ImageVersion());
   return true;
 }
 

@@ -99,12 +99,14 @@ bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TCh
 // and answers false when there is none), into rect of dst; false when the
 // frame does not hold exactly rect's pixels. Rows are copied while they are
 // in the cache anyway: with keep, each row of dst into keep before it is
-// overwritten; with mirror, each finished row into mirror. begun: how many
-// rows were overwritten (in part), which a caller puts back after a
-// failure.
+// overwritten; with mirror, each finished row into mirror. With same (and
+// mirror), whether every row of dst equalled its row of mirror before it was
+// overwritten: the mirror's row has to come into the cache for its write
+// anyway. begun: how many rows were overwritten (in part), which a caller
+// puts back after a failure.
 template <class Next>
 bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TVxPixels *keep,
-                const TVxPixels *mirror, int32_t &begun) {
+                const TVxPixels *mirror, bool *same, int32_t &begun) {
   begun = 0;
   ZSTD_DCtx *context = ZSTD_createDCtx();
   if (!context) return false;
@@ -115,6 +117,8 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
   for (int32_t y = rect.Top; ok && y < rect.Bottom; ++y) {
     uint8_t *row = dst.PixelAddress(rect.Left, y);
     if (keep) std::memcpy(keep->PixelAddress(rect.Left, y), row, rowBytes);
+    if (same && *same && mirror)
+      *same = std::memcmp(row, mirror->PixelAddress(rect.Left, y), rowBytes) == 0;
     ++begun;
     ZSTD_outBuffer out{row, rowBytes, 0};
     while (ok && out.pos < out.size) {
@@ -144,11 +148,14 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
   return ok && last == 0;
 }
 
-void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect,
-              const TVxPixels *mirror) {
+// same: as for UnpackRows.
+void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect, const TVxPixels *mirror,
+              bool *same) {
   const size_t rowBytes = RowBytes(a, rect);
   for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
     uint8_t *row = b.PixelAddress(rect.Left, y);
+    if (same && *same && mirror)
+      *same = std::memcmp(row, mirror->PixelAddress(rect.Left, y), rowBytes) == 0;
     std::swap_ranges(a.PixelAddress(rect.Left, y), a.PixelAddress(rect.Left, y) + rowBytes, row);
     if (mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
   }
@@ -162,8 +169,13 @@ TVxStoredPixels::~TVxStoredPixels() {
   if (Store) Store->Release(Id);
 }
 
-bool TVxStoredPixels::ExchangeWith(const TVxPixels &image, const TVxPixels *mirror) {
-  return Store && Store->Exchange(Id, image, mirror);
+bool TVxStoredPixels::ExchangeWith(const TVxPixels &image, const TVxPixels *mirror,
+                                   uint64_t imageVersion) {
+  return Store && Store->Exchange(Id, image, mirror, imageVersion);
+}
+
+void TVxStoredPixels::NoteImageVersion(uint64_t imageVersion) {
+  if (Store) Store->NoteVersion(Id, imageVersion);
 }
 
 bool TVxStoredPixels::CopyTo(TVxPixelBuffer &out) const { return Store && Store->CopyOut(Id, out); }
@@ -221,6 +233,8 @@ TVxHistoryStore::~TVxHistoryStore() {
 
 void TVxHistoryStore::Keep(TVxPixelBuffer &pixels, TVxStoredPixels &handle) {
   std::unique_lock lock(Lock);
+  // A new step means the image changed; its room comes first.
+  DropShown(lock);
   // Steps may come faster than the worker compresses them; rather than let
   // memory run past the budget, wait for the worker while it can make room.
   WaitForRoom(lock, BlockBytes(pixels));
@@ -299,6 +313,33 @@ void TVxHistoryStore::Finish(TEntry &entry) {
 
 void TVxHistoryStore::Wake() { Changed.notify_all(); }
 
+void TVxHistoryStore::DropShown(std::unique_lock<std::mutex> &lock) {
+  ShownVersion = 0;
+  ShownBy = 0;
+  TEntry *shown = Claim(lock, ShownId);
+  if (!shown) return;
+  Account(*shown, -1);
+  if (shown->Tier == TTier::Spilled && File) File->Discard(shown->Offset, shown->PackedBytes);
+  Entries.erase(ShownId);
+  Wake();
+}
+
+void TVxHistoryStore::MovePacked(TEntry &from, TEntry &to) {
+  to.Tier = from.Tier;
+  to.Packed = std::move(from.Packed);
+  from.Packed.clear();
+  to.PackedBytes = from.PackedBytes;
+  to.Offset = from.Offset;
+  to.Pinned = from.Pinned;
+  from.PackedBytes = 0;
+  from.Pinned = false;
+}
+
+void TVxHistoryStore::NoteVersion(uint64_t id, uint64_t imageVersion) {
+  std::lock_guard guard(Lock);
+  if (ShownBy == id && ShownVersion == 0 && Entries.count(ShownId)) ShownVersion = imageVersion;
+}
+
 void TVxHistoryStore::Release(uint64_t id) {
   std::unique_lock lock(Lock);
   TEntry *entry = Claim(lock, id);
@@ -310,7 +351,7 @@ void TVxHistoryStore::Release(uint64_t id) {
 }
 
 bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
-                             const TVxPixels *mirror, int32_t &begun) const {
+                             const TVxPixels *mirror, bool *same, int32_t &begun) const {
   begun = 0;
   if (entry.Tier == TTier::Packed) {
     size_t chunk = 0;
@@ -321,7 +362,7 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TV
           ++chunk;
           return true;
         },
-        dst, entry.Bounds, keep, mirror, begun);
+        dst, entry.Bounds, keep, mirror, same, begun);
   }
   // A spilled copy streams through one small buffer: bringing it back costs
   // no memory beyond the pixels themselves.
@@ -341,22 +382,29 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TV
         done += size;
         return true;
       },
-      dst, entry.Bounds, keep, mirror, begun);
+      dst, entry.Bounds, keep, mirror, same, begun);
 }
 
-bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror) {
+bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror,
+                               uint64_t imageVersion) {
   std::unique_lock lock(Lock);
   auto found = Entries.find(id);
   if (found == Entries.end()) return false;
   // A compressed copy comes back raw, into the spare block when it fits:
   // like a new step, it waits for room when undos come faster than the
-  // worker can make it.
+  // worker can make it. When the step can take the compressed form of what
+  // the image shows instead, the block only holds the image's rows while
+  // the exchange may still fail, and is the spare again afterwards.
   TVxPixelBuffer raw;
   uint64_t coming = 0;
   if (found->second.Tier != TTier::Raw) {
-    TakeSpare(found->second.Format, found->second.Bounds, raw);
-    coming = BlockBytes(found->second.Format, found->second.Bounds);
+    const int32_t format = found->second.Format;
+    const TVxRect bounds = found->second.Bounds;
+    TakeSpare(format, bounds, raw);
+    coming = BlockBytes(format, bounds);
     WaitForRoom(lock, coming);
+    // The worker may have freed a block while we waited.
+    if (!raw.Bits) TakeSpare(format, bounds, raw);
   }
   InFlight += coming;
   TEntry *entry = Claim(lock, id);
@@ -377,16 +425,27 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
     return false;
   }
   const TTier tier = entry->Tier;
+  // The compressed form of what the image showed after the last exchange,
+  // while nothing else has changed the image since: the model's version
+  // says nothing did through it, and the rows are checked against the
+  // mirror on the way, which catches a change that the mirror missed.
+  TEntry *shown = nullptr;
+  if (mirror && imageVersion != 0 && imageVersion == ShownVersion) {
+    const auto candidate = Entries.find(ShownId);
+    if (candidate != Entries.end() && candidate->second.Format == entry->Format &&
+        candidate->second.Bounds == bounds)
+      shown = Claim(lock, ShownId);
+  }
   lock.unlock();
-  // Claimed: the worker leaves the entry alone until Finish.
-  bool ok = true;
+  // Claimed: the worker leaves the entries alone until Finish.
+  bool ok = true, same = shown != nullptr;
   if (tier == TTier::Raw) {
-    SwapRows(entry->Raw, image, bounds, mirror);
+    SwapRows(entry->Raw, image, bounds, mirror, shown ? &same : nullptr);
   } else {
     if (!raw.Bits) raw.SetFormatAndBounds(entry->Format, bounds);
     ok = raw.Bits != nullptr;
     int32_t begun = 0;
-    if (ok) ok = Unpack(*entry, image, &raw, mirror, begun);
+    if (ok) ok = Unpack(*entry, image, &raw, mirror, shown ? &same : nullptr, begun);
     if (!ok && begun > 0) {
       // What was overwritten goes back: the rows were kept just before.
       const TVxRect touched{bounds.Left, bounds.Top, bounds.Right, bounds.Top + begun};
@@ -396,21 +455,59 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   }
   lock.lock();
   InFlight -= coming;
+  const bool reuse = ok && shown && same;
+  TEntry brought;  // the compressed form the image shows now
   if (ok && tier != TTier::Raw) {
     Account(*entry, -1);
-    if (tier == TTier::Spilled) File->Discard(entry->Offset, entry->PackedBytes);
-    entry->Packed.clear();
-    entry->PackedBytes = 0;
-    entry->Raw.Swap(raw);
-    entry->Tier = TTier::Raw;
-    entry->Pinned = false;
+    MovePacked(*entry, brought);
+    if (reuse) {
+      Account(*shown, -1);
+      MovePacked(*shown, *entry);
+    } else {
+      entry->Raw.Swap(raw);
+      entry->Tier = TTier::Raw;
+    }
+    Account(*entry, +1);
+  } else if (reuse) {
+    // A raw copy of what the image showed gives way to its compressed form,
+    // and its block becomes the spare.
+    Account(*entry, -1);
+    raw.Swap(entry->Raw);
+    Account(*shown, -1);
+    MovePacked(*shown, *entry);
     Account(*entry, +1);
   }
   if (ok) entry->Stamp = ++Clock;
-  if (!ok) OfferSpare(raw);
+  if (!ok || reuse) OfferSpare(raw);
   Finish(*entry);
+  if (shown) Finish(*shown);
+  if (ok) {
+    // What the image showed is gone; what it shows now is kept compressed
+    // when a later exchange may use it.
+    if (reuse) {
+      Entries.erase(ShownId);  // emptied above, out of the accounts
+      ShownVersion = ShownBy = 0;
+    } else {
+      DropShown(lock);
+    }
+    if (tier != TTier::Raw && mirror && imageVersion != 0) {
+      TEntry &next = Entries[ShownId];
+      next.Shown = true;
+      next.Bounds = bounds;
+      next.Format = entry->Format;
+      MovePacked(brought, next);
+      next.Stamp = ++Clock;
+      Account(next, +1);
+      ShownBy = id;
+      ShownVersion = 0;  // until the caller tells the version it made
+      Wake();
+    } else if (brought.Tier == TTier::Spilled && brought.PackedBytes > 0) {
+      File->Discard(brought.Offset, brought.PackedBytes);
+    }
+  }
   lock.unlock();
-  // The raw copy that the exchange replaced is freed outside the lock.
+  // The raw copy that the exchange replaced, and a compressed form nobody
+  // wants, are freed outside the lock.
   raw.Clear();
   return ok;
 }
@@ -418,6 +515,8 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
 bool TVxHistoryStore::CopyOut(uint64_t id, TVxPixelBuffer &out) {
   out.Clear();
   std::unique_lock lock(Lock);
+  // The copy is about to replace the image.
+  DropShown(lock);
   TEntry *entry = Claim(lock, id);
   if (!entry) return false;
   lock.unlock();
@@ -428,7 +527,7 @@ bool TVxHistoryStore::CopyOut(uint64_t id, TVxPixelBuffer &out) {
     CopyPixelRows(out, entry->Raw, bounds);
   } else if (ok) {
     int32_t begun = 0;
-    ok = Unpack(*entry, out, nullptr, nullptr, begun);
+    ok = Unpack(*entry, out, nullptr, nullptr, nullptr, begun);
   }
   lock.lock();
   Finish(*entry);
@@ -464,19 +563,23 @@ void TVxHistoryStore::Account(const TEntry &entry, int sign) {
   const auto add = [sign](uint64_t &total, uint64_t bytes) {
     total = sign > 0 ? total + bytes : total - std::min(total, bytes);
   };
+  // The counts are of steps; the compressed form of what the image shows
+  // belongs to none.
+  const int count = entry.Shown ? 0 : sign;
+  if (entry.Shown) add(FUsage.ShownBytes, entry.PackedBytes);
   switch (entry.Tier) {
     case TTier::Raw:
       add(FUsage.MemoryBytes, BlockBytes(entry.Raw));
       add(FUsage.RawBytes, BlockBytes(entry.Raw));
-      FUsage.Raw += sign;
+      FUsage.Raw += count;
       break;
     case TTier::Packed:
       add(FUsage.MemoryBytes, entry.PackedBytes);
-      FUsage.Packed += sign;
+      FUsage.Packed += count;
       break;
     case TTier::Spilled:
       add(FUsage.SpilledBytes, entry.PackedBytes);
-      FUsage.Spilled += sign;
+      FUsage.Spilled += count;
       break;
   }
 }
@@ -519,6 +622,15 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
     job = {oldestRawId, false};
     return true;
   }
+  // The compressed form of what the image shows saves work, but it belongs
+  // to no step: in memory past the budget, it goes.
+  if (over) {
+    const auto shown = Entries.find(ShownId);
+    if (shown != Entries.end() && shown->second.Tier == TTier::Packed && !shown->second.Busy) {
+      job = {ShownId, false, false, true};
+      return true;
+    }
+  }
   // The spare block goes last: it saves the next whole-image step the
   // cost of new memory.
   if (over && Spare.Bits) {
@@ -540,7 +652,10 @@ bool TVxHistoryStore::WriteSpill(const TEntry &entry, uint64_t &offset) {
   offset = File->Reserve(entry.PackedBytes);
   uint64_t at = offset;
   for (const auto &chunk : entry.Packed) {
-    if (File->Write(at, chunk.data(), chunk.size())) {
+    // An undo that wants the copy back takes it from memory rather than
+    // wait for the rest of the write.
+    if (entry.Cancel.load(std::memory_order_relaxed) ||
+        File->Write(at, chunk.data(), chunk.size())) {
       File->Discard(offset, entry.PackedBytes);
       return false;
     }
@@ -557,6 +672,10 @@ void TVxHistoryStore::Run() {
     if (!context || !FindJob(job)) {
       Changed.notify_all();
       Changed.wait(lock);
+      continue;
+    }
+    if (job.DropShown) {
+      DropShown(lock);
       continue;
     }
     if (job.DropSpare) {
@@ -581,6 +700,7 @@ void TVxHistoryStore::Run() {
     lock.lock();
     TVxPixelBuffer freed;
     if (ok) {
+      ++(job.Spill ? FUsage.SpillWrites : FUsage.Compressions);
       Account(entry, -1);
       if (job.Spill) {
         packed.swap(entry.Packed);
@@ -594,11 +714,13 @@ void TVxHistoryStore::Run() {
       }
       Account(entry, +1);
       OfferSpare(freed);
+    } else if (entry.Cancel) {
+      // Its user took it back; it may come up again later.
     } else if (job.Spill) {
       // Kept in memory past the budget; the user hears of it once.
       entry.Pinned = true;
       SpillFailed = true;
-    } else if (!entry.Cancel) {
+    } else {
       entry.Pinned = true;
     }
     Working = false;

@@ -17,6 +17,13 @@
 // moment may have been handed back to the hypervisor, which then faults it
 // in again as well: that is why a user who pauses between steps would
 // otherwise wait longer for each commit and each undo than one in a hurry.
+//
+// When an undo brings a compressed copy back, the store keeps that
+// compressed form as the one of what the image now shows. The next undo or
+// redo over the same rectangle, if the image has not changed meanwhile,
+// hands that form to its step instead of a raw copy: a run of whole-image
+// undos and redos then needs no compression, no spill writes and no new
+// memory, and never waits for the worker.
 
 #include <atomic>
 #include <condition_variable>
@@ -53,7 +60,16 @@ class TVxStoredPixels {
   // rectangle as the image now shows (the edit model's backup), copied row by
   // row while the rows are in the cache. False, with nothing changed, when
   // the stored copy cannot be brought back (memory refused, unreadable file).
-  bool ExchangeWith(const TVxPixels &image, const TVxPixels *mirror = nullptr);
+  // imageVersion: the image's version as its model counts changes to it (0:
+  // not known). Only with a version, and a mirror that equals the image, may
+  // the store reuse the compressed form of what the image shows.
+  bool ExchangeWith(const TVxPixels &image, const TVxPixels *mirror = nullptr,
+                    uint64_t imageVersion = 0);
+  // After a successful exchange, once the caller has done what it does with
+  // the changed image: the image's version now. The compressed form of what
+  // the exchange brought back stays usable for an exchange that comes with
+  // this same version, that is, when nothing touched the image in between.
+  void NoteImageVersion(uint64_t imageVersion);
   // A copy of the stored pixels into out (sized to them), for steps that
   // restore whole buffers rather than exchange them (crop, resize). False,
   // with out empty, when memory or the spill file refuses.
@@ -112,7 +128,14 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     uint64_t RawBytes = 0;
     uint64_t SpilledBytes = 0;  // in the spill file
     uint64_t SpareBytes = 0;    // a freed block kept for reuse, in MemoryBytes
+    // The compressed form of what the image shows, in MemoryBytes or in
+    // SpilledBytes; it belongs to no step.
+    uint64_t ShownBytes = 0;
+    // Steps' copies by tier.
     int32_t Raw = 0, Packed = 0, Spilled = 0;
+    // Since the store was made: copies the worker compressed, and wrote to
+    // the spill file.
+    uint64_t Compressions = 0, SpillWrites = 0;
   };
   TUsage Usage() const;
   uint64_t Budget() const { return Options.Budget; }
@@ -121,6 +144,7 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
 
  private:
   friend class TVxStoredPixels;
+  void NoteVersion(uint64_t id, uint64_t imageVersion);
   enum class TTier { Raw, Packed, Spilled };
   struct TEntry {
     TVxRect Bounds;
@@ -134,17 +158,20 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     bool Busy = false;                // someone works on it outside the lock
     std::atomic<bool> Cancel{false};  // its user wants it back from the worker
     bool Pinned = false;              // its spill failed: it stays in memory
+    bool Shown = false;               // the compressed form of what the image shows
   };
   struct TJob {
     uint64_t Id = 0;
     bool Spill = false;
     bool DropSpare = false;
+    bool DropShown = false;
   };
 
   explicit TVxHistoryStore(const TOptions &options);
   void Start();
   void Release(uint64_t id);
-  bool Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror);
+  bool Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror,
+                uint64_t imageVersion);
   bool CopyOut(uint64_t id, TVxPixelBuffer &out);
 
   // Under Lock.
@@ -156,6 +183,11 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   // Waits until nobody else works on the entry, then marks it as ours.
   TEntry *Claim(std::unique_lock<std::mutex> &lock, uint64_t id);
   void Finish(TEntry &entry);
+  // Forgets the compressed form of what the image shows.
+  void DropShown(std::unique_lock<std::mutex> &lock);
+  // Moves the compressed form (tier, bytes, place) of one entry to another,
+  // which holds none; both are claimed and out of the accounts.
+  static void MovePacked(TEntry &from, TEntry &to);
   void Wake();
   // The spare block into out when it has bounds and format; false otherwise.
   bool TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out);
@@ -168,15 +200,21 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   // Outside the lock, on a claimed entry.
   bool WriteSpill(const TEntry &entry, uint64_t &offset);
   // The compressed or spilled copy into its rectangle of dst; outside the
-  // lock, on a claimed entry. keep and mirror: see UnpackRows.
+  // lock, on a claimed entry. keep, mirror and same: see UnpackRows.
   bool Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
-              const TVxPixels *mirror, int32_t &begun) const;
+              const TVxPixels *mirror, bool *same, int32_t &begun) const;
 
   const TOptions Options;
   const uint64_t RecentBytes;
   mutable std::mutex Lock;
   std::condition_variable Changed;
+  // Under ShownId, when there is one: the compressed form of what the image
+  // shows, usable while the image's version is ShownVersion (0: not yet
+  // told, or unusable); ShownBy: the step whose exchange brought it back.
   std::map<uint64_t, TEntry> Entries;
+  static constexpr uint64_t ShownId = 0;
+  uint64_t ShownVersion = 0;
+  uint64_t ShownBy = 0;
   TVxPixelBuffer Spare;
   uint64_t NextId = 1;
   uint64_t Clock = 0;

@@ -77,8 +77,11 @@ class HistoryStoreTest : public ::testing::Test {
 
   // Random edits, undos, redos and new edits after undos; after every action
   // the image and the backup must equal the full copy the model expects.
-  // Returns the most steps that were spilled at one time.
-  static int32_t RunRandomSession(TDocument &doc, uint32_t seed, int actions) {
+  // Returns the most steps that were spilled at one time. With wholeImage,
+  // most edits change every pixel, so that runs of undos and redos exchange
+  // whole-image copies.
+  static int32_t RunRandomSession(TDocument &doc, uint32_t seed, int actions,
+                                  bool wholeImage = false) {
     std::mt19937 random(seed);
     const auto pick = [&](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -90,7 +93,8 @@ class HistoryStoreTest : public ::testing::Test {
       const int action = pick(0, 9);
       if (action < 5) {
         const int left = pick(-8, 63), top = pick(-8, 47);
-        const TVxRect rect{left, top, left + pick(1, 40), top + pick(1, 30)};
+        TVxRect rect{left, top, left + pick(1, 40), top + pick(1, 30)};
+        if (wholeImage && pick(0, 3) > 0) rect = doc.Model.WorkingArea();
         doc.Painter.Paint(rect, static_cast<uint32_t>(step));
         doc.Painter.EndEdit();
         EXPECT_TRUE(doc.Painter.Committed) << step;
@@ -130,6 +134,16 @@ TEST_F(HistoryStoreTest, ASmallBudgetSpillsMostStepsAndStaysExact) {
   EXPECT_FALSE(doc.Store->TakeSpillFailure());
   doc.Store->WaitUntilSettled();
   EXPECT_LE(doc.Store->Usage().MemoryBytes, doc.Store->Budget() + 4096 * 2);
+}
+
+// The same with whole-image steps among the others: undos and redos that
+// reuse the compressed form of what the image showed stay exact too.
+TEST_F(HistoryStoreTest, WholeImageStepsAmongOthersStayExact) {
+  TDocument doc({40 * 1024, Dir.Path()});
+  EXPECT_GT(RunRandomSession(doc, 20261213, 1000, true), 5);
+  EXPECT_FALSE(doc.Store->TakeSpillFailure());
+  doc.Store->WaitUntilSettled();
+  EXPECT_LE(doc.Store->Usage().MemoryBytes, doc.Store->Budget());
 }
 
 // The spill folder's disk is full: steps stay in memory past the budget,
@@ -240,6 +254,135 @@ TEST_F(HistoryStoreTest, WholeImageStepsReuseTheBlockOfACompressedCopy) {
     EXPECT_EQ(doc.Image(), states[position]);
     EXPECT_EQ(PixelBytes(doc.Model.Backup), states[position]);
     doc.Store->WaitUntilSettled();
+  }
+}
+
+// A run of whole-image undos and redos hands each step the compressed form
+// of what the image showed, which the exchange before it brought back: the
+// worker has nothing to compress or to write, and no exchange asks for new
+// memory (the block that holds the image's rows meanwhile is the spare
+// again afterwards). Both with the copies in memory and in the spill file.
+TEST_F(HistoryStoreTest, WholeImageUndoAndRedoReuseTheShownCompressedCopy) {
+  struct TCase {
+    const char *Name;
+    uint64_t Budget;
+    bool Spills;
+  };
+  for (const TCase &c :
+       {TCase{"in memory", uint64_t(10) << 20, false}, TCase{"spilled", uint64_t(5) << 20, true}}) {
+    SCOPED_TRACE(c.Name);
+    TDocument doc({c.Budget, c.Spills ? Dir.Path() : std::filesystem::path()}, 800, 600);
+    const TVxRect whole{0, 0, 800, 600};
+    std::vector<TBytes> states{doc.Image()};
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+      doc.Painter.Paint(whole, seed);
+      doc.Painter.EndEdit();
+      ASSERT_TRUE(doc.Painter.Committed);
+      states.push_back(doc.Image());
+      // Settled, the store keeps the newest copy raw and a spare block.
+      doc.Store->WaitUntilSettled();
+    }
+    // The first undo of a compressed copy has nothing to reuse yet.
+    ASSERT_TRUE(doc.History.Undo());
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    const TVxHistoryStore::TUsage settled = doc.Store->Usage();
+    if (c.Spills) {
+      ASSERT_GE(settled.Spilled, 3);
+    }
+    ASSERT_GT(settled.SpareBytes, 0u);
+
+    platform::FailNextPageAllocations(1000);
+    const auto check = [&](size_t position) {
+      EXPECT_EQ(doc.History.GetPosition(), static_cast<int32_t>(position));
+      EXPECT_TRUE(doc.Image() == states[position]) << position;
+      EXPECT_TRUE(PixelBytes(doc.Model.Backup) == states[position]) << position;
+    };
+    for (size_t position : {2u, 1u, 0u}) {
+      ASSERT_TRUE(doc.History.Undo()) << "an undo asked for new memory";
+      check(position);
+    }
+    for (size_t position : {1u, 2u, 3u}) {
+      ASSERT_TRUE(doc.History.Redo()) << "a redo asked for new memory";
+      check(position);
+    }
+    doc.Store->WaitUntilSettled();
+    const TVxHistoryStore::TUsage after = doc.Store->Usage();
+    EXPECT_EQ(after.Compressions, settled.Compressions);
+    EXPECT_EQ(after.SpillWrites, settled.SpillWrites);
+    EXPECT_LE(after.MemoryBytes, doc.Store->Budget());
+    platform::FailNextPageAllocations(0);
+    // The rest of the history is still exact.
+    for (size_t position : {4u, 5u}) {
+      ASSERT_TRUE(doc.History.Redo());
+      check(position);
+    }
+    for (size_t position = 5; position-- > 0;) {
+      ASSERT_TRUE(doc.History.Undo());
+      check(position);
+    }
+  }
+}
+
+// Without a spill file, the compressed form of what the image shows gives
+// way to the budget: it belongs to no step, and memory past the budget is
+// only ever held for the steps themselves.
+TEST_F(HistoryStoreTest, TheShownCompressedCopyGivesWayToTheBudget) {
+  struct TCase {
+    uint64_t Budget;
+    bool Kept;
+  };
+  for (const TCase &c : {TCase{80 * 1024, true}, TCase{16, false}}) {
+    SCOPED_TRACE(c.Budget);
+    TDocument doc({c.Budget, {}});
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      doc.Painter.Paint({0, 0, 64, 48}, seed);
+      doc.Painter.EndEdit();
+      doc.Store->WaitUntilSettled();
+    }
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    EXPECT_EQ(doc.Store->Usage().ShownBytes > 0, c.Kept);
+  }
+}
+
+// The compressed form of what the image showed is not reused once the image
+// has changed between two undos: neither by a change the model was told of
+// (which also updated the backup), nor by pixels written behind its back.
+// The undo keeps what the image showed then, and the redo brings it back.
+TEST_F(HistoryStoreTest, AChangedImageIsNotTakenForTheShownCompressedCopy) {
+  enum class TChange { FlipThroughTheModel, WrittenBehindItsBack };
+  for (const TChange change : {TChange::FlipThroughTheModel, TChange::WrittenBehindItsBack}) {
+    SCOPED_TRACE(change == TChange::FlipThroughTheModel ? "flip" : "written");
+    // A budget that has every copy but the newest compressed.
+    TDocument doc({uint64_t(1) << 20, {}}, 320, 240);
+    const TVxRect whole{0, 0, 320, 240};
+    std::vector<TBytes> states{doc.Image()};
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      doc.Painter.Paint(whole, seed);
+      doc.Painter.EndEdit();
+      states.push_back(doc.Image());
+    }
+    ASSERT_TRUE(doc.History.Undo());
+    doc.Store->WaitUntilSettled();
+    // Brings a compressed copy back, which the store keeps as what is shown.
+    ASSERT_TRUE(doc.History.Undo());
+    ASSERT_TRUE(doc.Image() == states[1]);
+    if (change == TChange::FlipThroughTheModel) {
+      ASSERT_TRUE(doc.Model.Original.AssignFromBuffer(*doc.Model.ImagePixels()));
+      ASSERT_TRUE(doc.Model.FlipVertical());
+    } else {
+      TVxPixels &image = *doc.Model.ImagePixels();
+      image.PixelAddress(160, 120)[0] ^= 0xFF;
+    }
+    const TBytes changed = doc.Image();
+    ASSERT_TRUE(changed != states[1]);
+    ASSERT_TRUE(doc.History.Undo());
+    EXPECT_TRUE(doc.Image() == states[0]);
+    ASSERT_TRUE(doc.History.Redo());
+    EXPECT_TRUE(doc.Image() == changed);
   }
 }
 
