@@ -13,6 +13,7 @@
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
+#include "tools/VxResizeTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -76,6 +77,7 @@ void TModule::DataModuleCreate() {
   CreatePanelTool<TVxUndoBrushTool>(21);
   panel->AddToolSeparator();
   // The geometry, text and lighting tools take their places here.
+  CreatePanelTool<TVxResizeTool>(23);
   panel->AddToolSeparator(true);
   CreatePanelTool<TVxAntiAgingTool1>(39);
   CreatePanelTool<TVxEmphasisTool>(45);
