@@ -4,6 +4,8 @@
 
 #include <QTest>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "ToolFixture.h"
@@ -12,6 +14,7 @@
 #include "imaging/VxBitmap.h"
 #include "platform/PageAllocator.h"
 #include "support/FakeRecorder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -244,6 +247,21 @@ TEST_F(ResizeToolTest, TheEditsFollowTheUserAndCancelGoesBackToTheImagesSize) {
   EXPECT_EQ(Frame->WidthEdit->value(), 512);
   EXPECT_FALSE(OkAndCancelEnabled());
   EXPECT_EQ(Document()->History().Count(), 0);
+}
+
+// A photo opened while the tool is chosen: the fields offer its size, not
+// what was typed for the one before.
+TEST_F(ResizeToolTest, OpeningAnotherPhotoOffersItsSize) {
+  OpenAndChoose();
+  Type(Frame->WidthEdit, "300");
+  const std::filesystem::path large = Dir / "images" / "large.jpg";
+  std::filesystem::copy_file(testsupport::SamplePath("portrait-large.jpg"), large);
+  ASSERT_NE(Open(large), nullptr);
+  Idle();
+  EXPECT_EQ(Tool->ImageWidth(), 2400);
+  EXPECT_EQ(Frame->WidthEdit->value(), 2400);
+  EXPECT_EQ(Frame->HeightEdit->value(), 2400);
+  EXPECT_FALSE(OkAndCancelEnabled());
 }
 
 // Ok resamples the image and the original as one step and offers the new
