@@ -83,10 +83,9 @@ TVxResizeFrame::TVxResizeFrame(QWidget *parent) : TVxFrame(parent) {
 
 void TVxResizeFrame::Localize() {
   TitleLabel->setText(Text(108));
+  // The labels of the edits and the check box's caption come with the
+  // tool's option rows.
   NewSizeLabel->setText(Text(2027) + QStringLiteral(":"));
-  WidthLabel->setText(Text(505) + QStringLiteral(":"));
-  HeightLabel->setText(Text(506) + QStringLiteral(":"));
-  ConstrainProportionsCheckBox->setText(Text(2028));
   OkButton->setText(Text(1));
   CancelButton->setText(Text(2));
 }

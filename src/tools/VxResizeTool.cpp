@@ -3,7 +3,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "base/VxProperties.h"
 #include "demo/VxDemoRecorder.h"
 #include "framework/VxText.h"
 #include "imaging/VxBitmap.h"
@@ -59,12 +58,7 @@ TVxResizeTool::TVxResizeTool(QObject *owner) : TVxToolWords(owner) {
 
 void TVxResizeTool::ConnectFrame() {
   if (!ResizeFrame) return;
-  connect(ResizeFrame->WidthEdit, &QSpinBox::valueChanged, this,
-          [this](int value) { WidthEditChange(value); });
-  connect(ResizeFrame->HeightEdit, &QSpinBox::valueChanged, this,
-          [this](int value) { HeightEditChange(value); });
-  connect(ResizeFrame->ConstrainProportionsCheckBox, &QCheckBox::toggled, this,
-          [this](bool checked) { ConstrainProportionsCheckBoxChange(checked); });
+  Options().Bind(*this);
   connect(ResizeFrame->OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   connect(ResizeFrame->CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 }
@@ -91,24 +85,12 @@ void TVxResizeTool::ShowFields() {
   ResizeFrame->ConstrainProportionsCheckBox->setChecked(Fields.Constrain);
 }
 
-void TVxResizeTool::SetFields(const TVxResizeFields &fields) {
-  Fields = fields;
-  ShowFields();
-}
+void TVxResizeTool::SetNewWidth(int32_t width) { Options().Set(*this, "Width", width); }
 
-void TVxResizeTool::SetNewWidth(int32_t width) {
-  TVxResizeFields next = Fields;
-  if (next.SetWidth(width, ImageWidth(), ImageHeight())) SetFields(next);
-}
-
-void TVxResizeTool::SetNewHeight(int32_t height) {
-  TVxResizeFields next = Fields;
-  if (next.SetHeight(height, ImageWidth(), ImageHeight())) SetFields(next);
-}
+void TVxResizeTool::SetNewHeight(int32_t height) { Options().Set(*this, "Height", height); }
 
 void TVxResizeTool::SetConstrainProportions(bool on) {
-  TVxResizeFields next = Fields;
-  if (next.SetConstrain(on, ImageWidth(), ImageHeight())) SetFields(next);
+  Options().Set(*this, "Proportional", on ? 1 : 0);
 }
 
 TVxOperationResult TVxResizeTool::Perform() {
@@ -137,34 +119,15 @@ TVxOperationResult TVxResizeTool::PerformDraft() {
   return Perform();
 }
 
+// The tool re-reads the image's size: no change of the user's, so nothing
+// is recorded.
 void TVxResizeTool::EndInteraction() {
-  SetNewWidth(ImageWidth());
-  SetNewHeight(ImageHeight());
+  Fields.SetWidth(ImageWidth(), ImageWidth(), ImageHeight());
+  Fields.SetHeight(ImageHeight(), ImageWidth(), ImageHeight());
+  ShowFields();
 }
 
 // --- frame events ------------------------------------------------------------
-
-// The edit also reports a value it already had (Enter on unchanged text):
-// that is no change of the user's and records nothing.
-void TVxResizeTool::WidthEditChange(int value) {
-  if (value == Fields.Width) return;
-  SetNewWidth(value);
-  if (IsRecording()) RecordDemoLine(DemoPlayback, (ToolName + "Width").toStdString(), {value});
-}
-
-void TVxResizeTool::HeightEditChange(int value) {
-  if (value == Fields.Height) return;
-  SetNewHeight(value);
-  if (IsRecording()) RecordDemoLine(DemoPlayback, (ToolName + "Height").toStdString(), {value});
-}
-
-void TVxResizeTool::ConstrainProportionsCheckBoxChange(bool checked) {
-  SetConstrainProportions(checked);
-  if (IsRecording())
-    RecordDemoCommand(DemoPlayback, ToolName + "Proportions", ToolName + "Proportions",
-                      TVxDemoMessage::WhenShown,
-                      ToolName + (checked ? "Proportional" : "Disproportional"), {});
-}
 
 void TVxResizeTool::OkButtonClick() {
   Perform();
@@ -179,9 +142,11 @@ void TVxResizeTool::CancelButtonClick() {
 // --- module protocol ---------------------------------------------------------
 
 void TVxResizeTool::Localize() {
-  if (!Button) return;
-  Button->setText(Text(108));
-  Button->setToolTip(Text(108));
+  if (Button) {
+    Button->setText(Text(108));
+    Button->setToolTip(Text(108));
+  }
+  LocalizeOptions();
 }
 
 void TVxResizeTool::UpdateControls() {
@@ -196,40 +161,67 @@ void TVxResizeTool::UpdateControls() {
 void TVxResizeTool::DocumentOpened(TVxGraphicsDocument *document) {
   TVxGraphicsTool::DocumentOpened(document);
   EndInteraction();
-  ShowFields();
 }
 
 void TVxResizeTool::ActivateTool() {
   TVxGraphicsTool::ActivateTool();
   EndInteraction();
   if (Frame) Frame->raise();
-  ShowFields();
 }
 
-// --- demonstration words -----------------------------------------------------
+// --- options and demonstration words ----------------------------------------
+
+const TVxToolOptions<TVxResizeTool> &TVxResizeTool::Options() {
+  using T = TVxResizeTool;
+  using F = TVxResizeFrame;
+  static const TVxToolOption<T> rows[] = {
+      {.Word = "Width",
+       .Label = [](const T &) { return Text(505); },
+       .Min = TVxResizeFields::MinSide,
+       .Max = TVxResizeFields::MaxSide,
+       .Default = 100,
+       .Get = [](const T &tool) { return tool.Fields.Width; },
+       .Put = [](T &tool,
+                 int32_t n) { tool.Fields.SetWidth(n, tool.ImageWidth(), tool.ImageHeight()); },
+       // The height may have followed.
+       .Changed = [](T &tool) { tool.ShowFields(); },
+       .Control = FrameControl<T, F, &F::WidthEdit>,
+       .Recording = TVxOptionRecording::Line},
+      {.Word = "Height",
+       .Label = [](const T &) { return Text(506); },
+       .Min = TVxResizeFields::MinSide,
+       .Max = TVxResizeFields::MaxSide,
+       .Default = 100,
+       .Get = [](const T &tool) { return tool.Fields.Height; },
+       .Put = [](T &tool,
+                 int32_t n) { tool.Fields.SetHeight(n, tool.ImageWidth(), tool.ImageHeight()); },
+       .Changed = [](T &tool) { tool.ShowFields(); },
+       .Control = FrameControl<T, F, &F::HeightEdit>,
+       .Recording = TVxOptionRecording::Line},
+      {.Word = "Proportional",
+       .OffWord = "Disproportional",
+       .Target = "Proportions",
+       .Kind = TVxOptionKind::Switch,
+       .Label = [](const T &) { return Text(2028); },
+       .Get = [](const T &tool) { return tool.Fields.Constrain ? 1 : 0; },
+       .Put =
+           [](T &tool, int32_t on) {
+             tool.Fields.SetConstrain(on != 0, tool.ImageWidth(), tool.ImageHeight());
+           },
+       .Changed = [](T &tool) { tool.ShowFields(); },
+       .Control = FrameControl<T, F, &F::ConstrainProportionsCheckBox>},
+  };
+  static const TVxToolOptions<T> options(rows);
+  return options;
+}
 
 namespace {
 
 using TTool = TVxResizeTool;
 
 template <auto Field>
-QObject *FrameControl(const TTool &tool) {
+QObject *FrameButton(const TTool &tool) {
   return tool.ResizeFrame ? tool.ResizeFrame->*Field : nullptr;
-}
-
-int32_t DemoSide(const TVxProperties &params) {
-  int32_t number = 100;
-  return DemoParamNumber(params, 0, number) ? number : 100;
-}
-
-// A script's true or false (or a number), or fallback when it gives none.
-bool DemoFlag(const TVxProperties &params, bool fallback) {
-  int32_t number = 0;
-  if (DemoParamNumber(params, 0, number)) return number != 0;
-  const QString text = DemoParamText(params, 0);
-  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-  return fallback;
 }
 
 }  // namespace
@@ -237,30 +229,13 @@ bool DemoFlag(const TVxProperties &params, bool fallback) {
 const TVxDemoWordTable<TVxResizeTool> &TVxResizeTool::DemoWords() {
   using F = TVxResizeFrame;
   static const TVxDemoWord<TTool> words[] = {
-      {.Word = "Width",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetNewWidth(DemoSide(c.Params)); },
-       .Control = FrameControl<&F::WidthEdit>},
-      {.Word = "Height",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetNewHeight(DemoSide(c.Params)); },
-       .Control = FrameControl<&F::HeightEdit>},
-      {.Word = "Proportions", .Control = FrameControl<&F::ConstrainProportionsCheckBox>},
       {.Word = "Perform",
        .Run = [](TTool &t, const TVxDemoCall &) { t.Perform(); },
-       .Control = FrameControl<&F::OkButton>},
+       .Control = FrameButton<&F::OkButton>},
       {.Word = "Cancel",
        .Run = [](TTool &t, const TVxDemoCall &) { t.EndInteraction(); },
-       .Control = FrameControl<&F::CancelButton>},
-      {.Word = "Proportional",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &t,
-                 const TVxDemoCall &c) { t.SetConstrainProportions(DemoFlag(c.Params, true)); }},
-      {.Word = "Disproportional",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &t,
-                 const TVxDemoCall &c) { t.SetConstrainProportions(DemoFlag(c.Params, false)); }},
+       .Control = FrameButton<&F::CancelButton>},
   };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TTool> table = Options().WordTable(words);
   return table;
 }

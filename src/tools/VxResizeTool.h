@@ -7,6 +7,7 @@
 
 #include "tools/VxGraphicsTool.h"
 #include "tools/VxResizeFrame.h"
+#include "tools/VxToolOptions.h"
 #include "tools/VxToolWords.h"
 
 // The size the tool offers and how it follows what the user types, apart
@@ -48,8 +49,9 @@ class TVxResizeTool : public TVxToolWords<TVxGraphicsTool, TVxResizeTool> {
   int32_t ImageWidth() const;
   int32_t ImageHeight() const;
 
-  // Below 1 becomes 1, above the edits' range their largest value; with the
-  // proportions constrained the other side follows.
+  // As the user's change in the frame would: below 1 becomes 1, above the
+  // edits' range their largest value; with the proportions constrained the
+  // other side follows. Recorded while a demonstration is recorded.
   void SetNewWidth(int32_t width);
   void SetNewHeight(int32_t height);
   // Switching the constraint on fits the fields into the image's proportions.
@@ -75,6 +77,8 @@ class TVxResizeTool : public TVxToolWords<TVxGraphicsTool, TVxResizeTool> {
   void DocumentOpened(TVxGraphicsDocument *document) override;
   void ActivateTool() override;
 
+  // Width, Height and the Proportional / Disproportional pair.
+  static const TVxToolOptions<TVxResizeTool> &Options();
   static const TVxDemoWordTable<TVxResizeTool> &DemoWords();
 
  private:
@@ -82,11 +86,7 @@ class TVxResizeTool : public TVxToolWords<TVxGraphicsTool, TVxResizeTool> {
   // The edits and the check box show the fields, without reporting it as
   // the user's change.
   void ShowFields();
-  void SetFields(const TVxResizeFields &fields);
-  // The frame's events, as the user's changes; each records itself.
-  void WidthEditChange(int value);
-  void HeightEditChange(int value);
-  void ConstrainProportionsCheckBoxChange(bool checked);
+  // The frame's buttons, as the user's clicks; each records itself.
   void OkButtonClick();
   void CancelButtonClick();
 
