@@ -63,8 +63,8 @@ class TVxResizeTool : public TVxToolWords<TVxGraphicsTool, TVxResizeTool> {
   // tried.
   TVxOperationResult Perform();
   // Perform with the quick draft kernel instead of Lanczos: fast enough for
-  // a working copy, too coarse for a result. The kernel is back to Lanczos
-  // afterwards whatever happened.
+  // a working copy, too coarse for a result. The draft switch is as it was
+  // afterwards, whatever happened; a redo of the step gives the same pixels.
   TVxOperationResult PerformDraft();
 
   // Back to the image's size.

@@ -337,7 +337,8 @@ TEST_F(ResizeToolTest, PerformAtTheImagesSizeLeavesNoStep) {
 }
 
 // The lighting tool's reduction: single source pixels instead of a filter
-// (halving takes every second row and column), and Lanczos again after.
+// (halving takes every second row and column), and Lanczos again after;
+// its step redoes the same.
 TEST_F(ResizeToolTest, ADraftResizePicksSinglePixelsAndLeavesTheSwitchOff) {
   OpenAndChoose();
   const TVxPixels &opened = *Document()->ImagePixels();
@@ -354,6 +355,11 @@ TEST_F(ResizeToolTest, ADraftResizePicksSinglePixelsAndLeavesTheSwitchOff) {
     for (int32_t x = 0; x < 256; ++x)
       differ += std::memcmp(image->PixelAddress(x, y), source.PixelAddress(2 * x, 2 * y), 3) != 0;
   EXPECT_EQ(differ, 0);
+  // A redo, with the switch off by then, gives the same pixels again.
+  const std::vector<uint8_t> draft = Image();
+  Editor->UndoClick();
+  Editor->RedoClick();
+  EXPECT_EQ(Image(), draft);
 }
 
 // What the frame records while a demonstration is recorded, and the words
