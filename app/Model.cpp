@@ -13,6 +13,7 @@
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
+#include "tools/VxResizeTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -32,8 +33,9 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxOriginalImageTool>},
     {.Create = Make<TVxSmudgeTool>, .ImageIndex = 35},
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
-    // The geometry, text and lighting tools take their places here; the wide
-    // separator then follows the lighting tool.
+    {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
+    // The other geometry tools, the text and lighting tools take their places
+    // here; the wide separator then follows the lighting tool.
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
     {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},

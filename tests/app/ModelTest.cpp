@@ -151,7 +151,7 @@ TEST_F(ProductAssemblyTest, EveryWordOfTheProductIsRegisteredAndRecordsLinesThat
   const QStringList names = demo->CommandNames();
   for (const char *word :
        {"ANTIAGINGSIZE", "EMPHASISSMOOTHING", "SMUDGEEXPERTMODE", "UNDOBRUSHOPACITY",
-        "HANDINPAINTINGCANCELBUTTON", "TEETHBLEACHSIZE", "SCROLL", "UNDO"})
+        "HANDINPAINTINGCANCELBUTTON", "TEETHBLEACHSIZE", "RESIZEDISPROPORTIONAL", "SCROLL", "UNDO"})
     EXPECT_TRUE(names.contains(word)) << word;
   int words = 0;
   EXPECT_EQ(uitest::RecordedWordsThatReadBackWrong(*App, *demo, words), std::vector<std::string>{});

@@ -350,6 +350,8 @@ const TDemoEffect DemoEffects[] = {
     {"HistoryBrush", TVxRect{188, 134, 200, 146}},
     {"BlemishRemoval", TVxRect{200, 113, 206, 119}},
     {"TeethWhitening", TVxRect{210, 143, 238, 147}},
+    // Half the size and back: the size is as opened, the detail is not.
+    {"Resize", TVxRect{200, 100, 300, 140}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
