@@ -13,6 +13,7 @@
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
+#include "tools/VxRotateTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -68,6 +69,8 @@ void TModule::DataModuleCreate() {
   if (editor->StandardToolbar) editor->StandardToolbar->addSeparator();
 
   CreateGraphicsTool<TVxOriginalImageTool>();
+  // Its button stays hidden; its operations join the editor's toolbar.
+  CreateGraphicsTool<TVxRotateTool>();
 
   if (CommonDataModule)
     if (TMainForm *form = MainForm()) CommonDataModule->CreateProgressMeter(form->StatusBar);
