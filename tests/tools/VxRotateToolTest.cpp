@@ -152,6 +152,56 @@ TEST_F(RotateToolTest, EveryButtonItemAndWordRunsItsOperationOnImageAndOriginal)
   EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Each operation is one step; undo gives back the image and the original
+// bit for bit, and redo the operation's result.
+TEST_F(RotateToolTest, UndoAfterEachOperationGivesBackImageAndOriginalExactly) {
+  ASSERT_NO_FATAL_FAILURE(OpenLandscape());
+  for (TKind kind :
+       {TKind::RotateRight, TKind::RotateLeft, TKind::FlipHorizontal, TKind::FlipVertical}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const TPicture image = Image(), original = Original();
+    const int32_t steps = Document()->History().Count();
+    ASSERT_EQ(Tool->Perform(kind), TVxOperationResult::Done);
+    EXPECT_EQ(Document()->History().Count(), steps + 1);
+    Editor->UndoClick();
+    EXPECT_EQ(Image(), image);
+    EXPECT_EQ(Original(), original);
+    EXPECT_EQ(PictureOf(&Document()->Backup), image);
+    Editor->RedoClick();
+    EXPECT_EQ(Image(), Transformed(image, kind));
+    EXPECT_EQ(Original(), Transformed(original, kind));
+    EXPECT_EQ(PictureOf(&Document()->Backup), Image());
+  }
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(RotateToolTest, FourRightTurnsAreTheIdentity) {
+  ASSERT_NO_FATAL_FAILURE(OpenLandscape());
+  const TPicture image = Image(), original = Original();
+  for (int turn = 0; turn < 4; ++turn) Tool->RotateRightItem->trigger();
+  EXPECT_EQ(Image(), image);
+  EXPECT_EQ(Original(), original);
+  EXPECT_EQ(Document()->History().Count(), 4);
+}
+
+// The thumbnail follows an undo too, not only the tool's own operations.
+TEST_F(RotateToolTest, TheThumbnailFollowsUndoAndRedo) {
+  ASSERT_NO_FATAL_FAILURE(OpenLandscape());
+  TVxRotateFrame *frame = Tool->RotateFrame;
+  Editor->SelectTool(Tool);
+  Tool->SetShowOptions(true);
+  const int fit = frame->ThumbnailFit();
+  Tool->RotateRightItem->trigger();
+  ASSERT_NE(frame->Thumbnail, nullptr);
+  EXPECT_EQ(frame->Thumbnail->Height(), fit);
+  Editor->UndoClick();
+  ASSERT_NE(frame->Thumbnail, nullptr);
+  EXPECT_EQ(frame->Thumbnail->Width(), fit);
+  EXPECT_EQ(frame->Thumbnail->Height(), fit * 3 / 4);
+  Editor->RedoClick();
+  EXPECT_EQ(frame->Thumbnail->Height(), fit);
+}
+
 TEST_F(RotateToolTest, WithoutADocumentTheOperationsDoNothing) {
   EXPECT_EQ(Tool->RotateRight(), TVxOperationResult::NothingToDo);
   EXPECT_TRUE(RunWord("RotationLeft"));
@@ -160,7 +210,8 @@ TEST_F(RotateToolTest, WithoutADocumentTheOperationsDoNothing) {
 }
 
 // A landscape handed over by a host must go back as a landscape: a rotate
-// button, and its word, turn it by half, and a flip stays one flip.
+// button, and its word, turn it by half in two steps, and a flip stays one
+// flip.
 TEST_F(RotateToolTest, InPluginModeARotationTurnsByHalfAndKeepsTheSize) {
   TVxPixelBuffer host;
   host.SetFormatAndBounds(PixelFormat24, {0, 0, 400, 300});
@@ -197,6 +248,10 @@ TEST_F(RotateToolTest, InPluginModeARotationTurnsByHalfAndKeepsTheSize) {
     EXPECT_EQ(Document()->Image.Height(), 300);
     EXPECT_EQ(Image(), c.Expected(before));
   }
+  // Each turn of a half turn is a step of its own.
+  EXPECT_EQ(Document()->History().Count(), 7);
+  for (int step = 0; step < 7; ++step) Editor->UndoClick();
+  EXPECT_EQ(Image(), PictureOf(&host));
 }
 
 // The preview is the thumbnail as the checked option would leave it; it
