@@ -14,16 +14,6 @@ bool IsRotation(TVxImageOperation::TKind kind) {
          kind == TVxImageOperation::TKind::RotateRight;
 }
 
-// A script's on/off argument (a number, 0 is off, or true); without one,
-// the word's own meaning.
-bool DemoBoolOr(const TVxProperties &params, bool fallback) {
-  const QString text = DemoParamText(params, 0);
-  if (text.isEmpty()) return fallback;
-  int32_t number = 0;
-  if (DemoParamNumber(params, 0, number)) return number != 0;
-  return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 TVxRotateTool::TVxRotateTool(QObject *owner) : TVxToolWords(owner) {
@@ -160,16 +150,12 @@ void TVxRotateTool::OptionChecked(TKind kind) {
   }
 }
 
-void TVxRotateTool::SetShowOptions(bool show) {
-  ShowOptions = show;
-  if (RotateFrame) {
-    RotateFrame->SetOptionsShown(show);
-    if (show) RebuildThumbnail();
-  }
-  if (IsRecording())
-    RecordDemoCommand(DemoPlayback, ToolName + QLatin1String("Options"),
-                      ToolName + QLatin1String("Options"), TVxDemoMessage::WhenShown,
-                      ToolName + QLatin1String(show ? "ShowOptions" : "HideOptions"), {});
+void TVxRotateTool::SetShowOptions(bool show) { Options().Set(*this, "ShowOptions", show ? 1 : 0); }
+
+void TVxRotateTool::ShowOptionsChanged() {
+  if (!RotateFrame) return;
+  RotateFrame->SetOptionsShown(ShowOptions);
+  if (ShowOptions) RebuildThumbnail();
 }
 
 void TVxRotateTool::RecordWord(const char *word) {
@@ -250,7 +236,7 @@ using TTool = TVxRotateTool;
 using TKind = TVxImageOperation::TKind;
 
 template <auto Field>
-QObject *FrameControl(const TTool &tool) {
+QObject *FramePart(const TTool &tool) {
   return tool.RotateFrame ? tool.RotateFrame->*Field : nullptr;
 }
 
@@ -283,7 +269,7 @@ void OptionWord(TTool &tool, const TVxDemoCall &) {
 const TVxDemoWordTable<TVxRotateTool> &TVxRotateTool::DemoWords() {
   using F = TVxRotateFrame;
   static const TVxDemoWord<TTool> words[] = {
-      {.Word = "View", .Control = FrameControl<&F::ThumbnailView>},
+      {.Word = "View", .Control = FramePart<&F::ThumbnailView>},
       {.Word = "RightOption",
        .Run = OptionWord<TKind::RotateRight>,
        .Control = RadioControl<TKind::RotateRight>},
@@ -310,17 +296,24 @@ const TVxDemoWordTable<TVxRotateTool> &TVxRotateTool::DemoWords() {
        .Control = ActionControl<TKind::FlipVertical>},
       {.Word = "Perform",
        .Run = [](TTool &tool, const TVxDemoCall &) { tool.PerformChecked(); },
-       .Control = FrameControl<&F::RotateButton>},
-      {.Word = "Options", .Control = FrameControl<&F::ShowOptions>},
-      {.Word = "ShowOptions",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { tool.SetShowOptions(DemoBoolOr(call.Params, true)); }},
-      {.Word = "HideOptions",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { tool.SetShowOptions(DemoBoolOr(call.Params, false)); }},
+       .Control = FramePart<&F::RotateButton>},
+      {.Word = "Options", .Control = FramePart<&F::ShowOptions>},
   };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TTool> table = Options().WordTable(words);
   return table;
+}
+
+const TVxToolOptions<TVxRotateTool> &TVxRotateTool::Options() {
+  // The link swaps the four buttons for the preview; a new session starts
+  // with the buttons, so the choice is not kept.
+  static const TVxToolOption<TTool> rows[] = {
+      {.Word = "ShowOptions",
+       .OffWord = "HideOptions",
+       .Target = "Options",
+       .Kind = TVxOptionKind::Switch,
+       .Flag = &TTool::ShowOptions,
+       .Changed = [](TTool &tool) { tool.ShowOptionsChanged(); }},
+  };
+  static const TVxToolOptions<TTool> options(rows);
+  return options;
 }

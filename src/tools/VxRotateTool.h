@@ -11,6 +11,7 @@
 #include "documents/VxImageOperation.h"
 #include "tools/VxGraphicsTool.h"
 #include "tools/VxRotateFrame.h"
+#include "tools/VxToolOptions.h"
 #include "tools/VxToolWords.h"
 
 class TVxRotateTool : public TVxToolWords<TVxGraphicsTool, TVxRotateTool> {
@@ -59,9 +60,11 @@ class TVxRotateTool : public TVxToolWords<TVxGraphicsTool, TVxRotateTool> {
   // The frame goes with the tool; the button never shows in the product.
   void SetToolVisible(bool visible) override;
 
+  static const TVxToolOptions<TVxRotateTool> &Options();
   static const TVxDemoWordTable<TVxRotateTool> &DemoWords();
 
  private:
+  void ShowOptionsChanged();
   void ConnectFrame();
   void AddToolbarItems();
   void OptionChecked(TKind kind);
