@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
-#include <QSignalBlocker>
 
 #include "demo/VxDemoRecorder.h"
 #include "framework/VxText.h"
@@ -15,7 +14,8 @@
 
 namespace {
 
-constexpr int32_t OpacityTicks = 16;
+// Sliders over 0 to 255.
+constexpr int32_t ByteRangeTicks = 16;
 
 // Ticks at every tenth of the range.
 void TenTicks(QSlider *bar, int32_t max) { bar->setTickInterval(std::max(max / 10, 1)); }
@@ -88,7 +88,7 @@ void TVxDrawTool::BindOpacityTrackBar(QSlider *bar) {
   OpacityTrackBar = bar;
   if (!bar) return;
   Options().Bind(*this, "Opacity");
-  bar->setTickInterval(OpacityTicks);
+  bar->setTickInterval(ByteRangeTicks);
   bar->setTickPosition(QSlider::TicksBelow);
 }
 
@@ -366,7 +366,7 @@ void TVxBrushTool::BindHardnessTrackBar(QSlider *bar) {
   HardnessTrackBar = bar;
   if (!bar) return;
   Options().Bind(*this, "Hardness");
-  bar->setTickInterval(OpacityTicks);
+  bar->setTickInterval(ByteRangeTicks);
   bar->setTickPosition(QSlider::TicksBelow);
 }
 
