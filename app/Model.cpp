@@ -14,6 +14,7 @@
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
 #include "tools/VxResizeTool.h"
+#include "tools/VxRotateTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -28,9 +29,11 @@ TVxGraphicsTool *Make() {
 }
 
 // In the order of the tool panel; the original-image tool's button is on the
-// editor's standard toolbar.
+// editor's standard toolbar, and so are the rotate and flip tool's four,
+// whose own button stays hidden.
 const TProductTool ToolTable[] = {
     {.Create = Make<TVxOriginalImageTool>},
+    {.Create = Make<TVxRotateTool>},
     {.Create = Make<TVxSmudgeTool>, .ImageIndex = 35},
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},

@@ -20,6 +20,7 @@
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
+#include "tools/VxRotateTool.h"
 #include "tools/VxScrollTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
@@ -103,6 +104,8 @@ TEST_F(ProductAssemblyTest, TheToolPanelShowsTheTablesButtonsWithTheirPicturesAn
   }
   std::vector<std::string> layout;
   for (QAction *item : ToolPanel()->Toolbar->actions()) {
+    // Hidden buttons take no place on the panel.
+    if (!item->isVisible()) continue;
     if (item->isSeparator())
       layout.push_back(item->property(TVxToolGrid::RowBreakProperty).toBool() ? "wide" : "|");
     else
@@ -158,10 +161,37 @@ TEST_F(ProductAssemblyTest, EveryWordOfTheProductIsRegisteredAndRecordsLinesThat
   EXPECT_GT(words, 40);
 }
 
-TEST_F(ProductAssemblyTest, TheOriginalImageButtonFollowsASeparatorOnTheStandardToolbar) {
+// After a separator: the original-image button, then rotate right, rotate
+// left, flip vertical and flip horizontal with their pictures and hints.
+TEST_F(ProductAssemblyTest,
+       TheOriginalImageAndRotationButtonsFollowASeparatorOnTheStandardToolbar) {
   const QList<QAction *> items = GraphicsEditor()->StandardToolbar->actions();
-  ASSERT_GE(items.size(), 2);
-  EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+  auto *rotate = App->Find<TVxRotateTool>();
+  ASSERT_NE(rotate, nullptr);
+  ASSERT_GE(items.size(), 6);
+  const QList<QAction *> last = items.mid(items.size() - 6);
+  EXPECT_TRUE(last[0]->isSeparator());
+  auto *original = App->Find<TVxOriginalImageTool>();
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(last[1], TMainForm::ToolbarActionOf(GraphicsEditor()->StandardToolbar,
+                                                original->OriginalImageToolButton));
+  const struct {
+    QAction *Item;
+    int Image;
+    QString Hint;
+  } rotations[] = {{rotate->RotateRightItem, 16, Text(2025)},
+                   {rotate->RotateLeftItem, 17, Text(2026)},
+                   {rotate->FlipVerticalItem, 18, Text(2109)},
+                   {rotate->FlipHorizontalItem, 19, Text(2110)}};
+  for (size_t i = 0; i < std::size(rotations); ++i) {
+    SCOPED_TRACE(rotations[i].Hint.toStdString());
+    EXPECT_EQ(last[static_cast<qsizetype>(i) + 2], rotations[i].Item);
+    EXPECT_EQ(rotations[i].Item->toolTip(), rotations[i].Hint);
+    EXPECT_EQ(rotations[i].Item->icon().cacheKey(),
+              CommonDataModule->New24TBXImageList->Icon(rotations[i].Image).cacheKey());
+  }
+  // The tool's own button has no place on the panel.
+  EXPECT_FALSE(rotate->Button->isVisible());
 }
 
 TEST_F(ProductAssemblyTest, TheProgressMeterIsTheStatusBarsLastPanel200WideAndAtRest) {

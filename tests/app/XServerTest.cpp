@@ -332,14 +332,21 @@ TEST_F(XServerTest, ALargePhotoOpensFittedFirstAfterARestartAndFromTheMenu) {
   EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
 }
 
+// colour(x, y) of the sample portrait, mirrored left to right.
+uint32_t MirroredColour(const TVxPixelBuffer &original, int32_t x, int32_t y) {
+  return testsupport::ColourAt(original, original.Width - 1 - x, y);
+}
+
 // What a shipped demonstration leaves on the sample portrait: the image
-// rectangle its strokes must have changed, or nothing for one that only
-// looks. A new demonstration needs a row here. One plays at real speed,
-// the others faster.
+// rectangle its strokes must have changed, or, for one that moves every
+// pixel, the colour each pixel of the result takes from the portrait, or
+// nothing for one that only looks. A new demonstration needs a row here.
+// One plays at real speed, the others faster.
 struct TDemoEffect {
   const char *Name;
   std::optional<TVxRect> Changed;
   bool RealSpeed = false;
+  uint32_t (*Moved)(const TVxPixelBuffer &original, int32_t x, int32_t y) = nullptr;
 };
 const TDemoEffect DemoEffects[] = {
     {"Zoom", std::nullopt, true},
@@ -352,6 +359,8 @@ const TDemoEffect DemoEffects[] = {
     {"TeethWhitening", TVxRect{210, 143, 238, 147}},
     // Half the size and back: the size is as opened, the detail is not.
     {"Resize", TVxRect{200, 100, 300, 140}},
+    // Right, left, then a mirror image.
+    {"RotateFlip", std::nullopt, false, MirroredColour},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
@@ -413,6 +422,20 @@ class XServerDemoTest : public XServerTest, public ::testing::WithParamInterface
     return ::testing::AssertionFailure() << differ << " of " << compared << " pixels differ";
   }
 
+  // Every pixel of pixels has the colour moved gives it from Original; a
+  // square portrait keeps its size.
+  ::testing::AssertionResult IsMoved(const TVxPixelBuffer &pixels,
+                                     uint32_t (*moved)(const TVxPixelBuffer &, int32_t, int32_t)) {
+    if (pixels.Width != Original.Width || pixels.Height != Original.Height)
+      return ::testing::AssertionFailure() << "size " << pixels.Width << " x " << pixels.Height;
+    int differ = 0;
+    for (int32_t y = 0; y < pixels.Height; ++y)
+      for (int32_t x = 0; x < pixels.Width; ++x)
+        differ += testsupport::ColourAt(pixels, x, y) != moved(Original, x, y);
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels are not where they should be";
+  }
+
   TVxPixelBuffer Original;
 };
 
@@ -426,14 +449,17 @@ TEST_P(XServerDemoTest, PlaysToItsEnd) {
   TVxPixelBuffer result, undoneResult;
   Play(script, effect.RealSpeed, result);
   if (result.Width == 0) return;
-  if (!effect.Changed) {
+  if (effect.Moved) {
+    EXPECT_TRUE(IsMoved(result, effect.Moved));
+  } else if (!effect.Changed) {
     EXPECT_TRUE(IsOriginal(result));
     return;
+  } else {
+    ASSERT_EQ(result.Width, Original.Width);
+    const auto [differ, compared] = Differences(result, Original, *effect.Changed);
+    EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
+                                    << " pixels changed where the demonstration paints";
   }
-  ASSERT_EQ(result.Width, Original.Width);
-  const auto [differ, compared] = Differences(result, Original, *effect.Changed);
-  EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
-                                  << " pixels changed where the demonstration paints";
   std::string undo;
   for (int step = 0; step < 8; ++step) undo += "Undo\r\n";
   const fs::path undone = Dir / (std::string(effect.Name) + "Undone.dsc");
