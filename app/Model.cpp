@@ -10,6 +10,7 @@
 #include "framework/VxMainForm.h"
 #include "platform/ProgramPath.h"
 #include "tools/VxAntiAgingTool.h"
+#include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
@@ -76,6 +77,7 @@ void TModule::DataModuleCreate() {
   CreatePanelTool<TVxUndoBrushTool>(21);
   panel->AddToolSeparator();
   // The geometry, text and lighting tools take their places here.
+  CreatePanelTool<TVxCrop2PlusTool>(24);
   panel->AddToolSeparator(true);
   CreatePanelTool<TVxAntiAgingTool1>(39);
   CreatePanelTool<TVxEmphasisTool>(45);
