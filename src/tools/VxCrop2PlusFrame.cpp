@@ -112,6 +112,7 @@ TVxCrop2PlusFrame::TVxCrop2PlusFrame(QWidget *parent) : TVxFrame(parent) {
   gbCurrentResolution = Named(new QGroupBox(this), "gbCurrentResolution");
   auto *resolutionLayout = new QVBoxLayout(gbCurrentResolution);
   lblCurrentResolution = Named(new QLabel(gbCurrentResolution), "lblCurrentResolution");
+  lblCurrentResolution->setWordWrap(true);
   resolutionLayout->addWidget(lblCurrentResolution);
 
   for (QWidget *widget :

@@ -333,13 +333,15 @@ TEST_F(XServerTest, ALargePhotoOpensFittedFirstAfterARestartAndFromTheMenu) {
 }
 
 // What a shipped demonstration leaves on the sample portrait: the image
-// rectangle its strokes must have changed, or nothing for one that only
-// looks. A new demonstration needs a row here. One plays at real speed,
-// the others faster.
+// rectangle its strokes must have changed, the part of the portrait a crop
+// keeps (then all the image holds), or nothing for one that only looks. A
+// new demonstration needs a row here. One plays at real speed, the others
+// faster.
 struct TDemoEffect {
   const char *Name;
   std::optional<TVxRect> Changed;
   bool RealSpeed = false;
+  std::optional<TVxRect> Kept = std::nullopt;
 };
 const TDemoEffect DemoEffects[] = {
     {"Zoom", std::nullopt, true},
@@ -350,6 +352,7 @@ const TDemoEffect DemoEffects[] = {
     {"HistoryBrush", TVxRect{188, 134, 200, 146}},
     {"BlemishRemoval", TVxRect{200, 113, 206, 119}},
     {"TeethWhitening", TVxRect{210, 143, 238, 147}},
+    {"Crop", std::nullopt, false, TVxRect{110, 70, 390, 430}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
@@ -411,6 +414,19 @@ class XServerDemoTest : public XServerTest, public ::testing::WithParamInterface
     return ::testing::AssertionFailure() << differ << " of " << compared << " pixels differ";
   }
 
+  // pixels is exactly part of the original.
+  ::testing::AssertionResult IsOriginalPart(const TVxPixelBuffer &pixels, const TVxRect &part) {
+    if (pixels.Width != part.Width() || pixels.Height != part.Height())
+      return ::testing::AssertionFailure() << "size " << pixels.Width << " x " << pixels.Height;
+    int differ = 0;
+    for (int32_t y = 0; y < pixels.Height; ++y)
+      for (int32_t x = 0; x < pixels.Width; ++x)
+        differ += testsupport::ColourAt(pixels, x, y) !=
+                  testsupport::ColourAt(Original, part.Left + x, part.Top + y);
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels differ from the original's";
+  }
+
   TVxPixelBuffer Original;
 };
 
@@ -424,14 +440,18 @@ TEST_P(XServerDemoTest, PlaysToItsEnd) {
   TVxPixelBuffer result, undoneResult;
   Play(script, effect.RealSpeed, result);
   if (result.Width == 0) return;
-  if (!effect.Changed) {
+  if (!effect.Changed && !effect.Kept) {
     EXPECT_TRUE(IsOriginal(result));
     return;
   }
-  ASSERT_EQ(result.Width, Original.Width);
-  const auto [differ, compared] = Differences(result, Original, *effect.Changed);
-  EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
-                                  << " pixels changed where the demonstration paints";
+  if (effect.Kept) {
+    EXPECT_TRUE(IsOriginalPart(result, *effect.Kept));
+  } else {
+    ASSERT_EQ(result.Width, Original.Width);
+    const auto [differ, compared] = Differences(result, Original, *effect.Changed);
+    EXPECT_GE(differ * 2, compared) << "only " << differ << " of " << compared
+                                    << " pixels changed where the demonstration paints";
+  }
   std::string undo;
   for (int step = 0; step < 8; ++step) undo += "Undo\r\n";
   const fs::path undone = Dir / (std::string(effect.Name) + "Undone.dsc");
