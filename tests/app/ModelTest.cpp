@@ -14,6 +14,7 @@
 #include "support/DemoWordChecks.h"
 #include "support/UiFixture.h"
 #include "tools/VxAntiAgingTool.h"
+#include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
@@ -45,6 +46,7 @@ TEST_F(ProductAssemblyTest, CreatesTheEditorThePanelAndTheSmallToolsInProductOrd
     if (qobject_cast<TVxOriginalImageTool *>(component)) order.push_back("original");
     if (qobject_cast<TVxSmudgeTool *>(component)) order.push_back("smudge");
     if (qobject_cast<TVxUndoBrushTool *>(component)) order.push_back("history");
+    if (qobject_cast<TVxCrop2PlusTool *>(component)) order.push_back("crop");
     if (qobject_cast<TVxAntiAgingTool1 *>(component)) order.push_back("smoothing");
     if (qobject_cast<TVxEmphasisTool *>(component)) order.push_back("emphasis");
     if (qobject_cast<TVxHandInpaintingTool *>(component)) order.push_back("blemish");
@@ -52,7 +54,7 @@ TEST_F(ProductAssemblyTest, CreatesTheEditorThePanelAndTheSmallToolsInProductOrd
   }
   EXPECT_EQ(order,
             (std::vector<std::string>{"editor", "hand", "panel", "original", "smudge", "history",
-                                      "smoothing", "emphasis", "blemish", "teeth"}));
+                                      "crop", "smoothing", "emphasis", "blemish", "teeth"}));
 }
 
 // Buttons in product order with their pictures; the wide separator starts
@@ -68,12 +70,13 @@ TEST_F(ProductAssemblyTest, TheToolPanelShowsTheToolsButtonsWithTheirPicturesAnd
     layout.push_back(item->text().toStdString());
   }
   const auto text = [](int number) { return Text(number).toStdString(); };
-  EXPECT_EQ(layout, (std::vector<std::string>{text(2651), text(2002), "|", "wide", text(2654),
-                                              text(2819), "|", text(2450), "|", text(2615), "|"}));
+  EXPECT_EQ(layout,
+            (std::vector<std::string>{text(2651), text(2002), "|", text(135), "wide", text(2654),
+                                      text(2819), "|", text(2450), "|", text(2615), "|"}));
   const struct {
     QString Text;
     int Image;
-  } pictures[] = {{Text(2651), 35}, {Text(2002), 21}, {Text(2654), 39},
+  } pictures[] = {{Text(2651), 35}, {Text(2002), 21}, {Text(135), 24}, {Text(2654), 39},
                   {Text(2819), 45}, {Text(2450), 40}, {Text(2615), 29}};
   for (const auto &picture : pictures) {
     auto found = std::find_if(items.begin(), items.end(),
