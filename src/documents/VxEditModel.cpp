@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "documents/VxGraphicsCommandState.h"
+#include "imaging/VxBitmap.h"
 #include "imaging/VxResamplers.h"
 
 namespace {
@@ -107,82 +108,126 @@ bool TVxEditModel::AddCommandState(std::unique_ptr<TVxCommandState> state) {
 
 // --- Geometry ----------------------------------------------------------------
 
-template <class F>
-bool TVxEditModel::ChangeGeometry(int32_t width, int32_t height, F &&operation) {
-  // The backup's block for the result first: when it is refused, nothing
-  // has changed yet and the operation is not run.
-  const TVxRect result{0, 0, width, height};
+bool TVxEditModel::Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced) {
+  const TVxPixels *pixels = image.Pixels();
+  if (!pixels) return false;
   TVxPixelBuffer next;
-  if (!(Backup.Bits && Backup.GetBounds() == result)) {
-    next.SetFormatAndBounds(PixelFormat24, result);
+  if (!SameSurface(Backup, *pixels)) {
+    next.SetFormatAndBounds(pixels->Format, pixels->GetBounds());
     if (!next.Bits) return false;
   }
-  bool ok = operation();
-  const TVxPixels *image = ImagePixels();
-  if (image && !BackupMatchesImage() && SameSurface(next, *image)) {
-    CopyPixelRows(next, *image, image->GetBounds());
-    Backup.Swap(next);
-  } else {
-    ok = UpdateBackup() && ok;
+  // Nothing below can fail.
+  Image.Swap(image);
+  if (original) Original.Swap(*original);
+  if (next.Bits) Backup.Swap(next);
+  CopyPixelRows(Backup, *ImagePixels(), WorkingArea());
+  if (replaced) {
+    image.ReleaseToBuffer(replaced->Image);
+    if (original)
+      original->ReleaseToBuffer(replaced->Original);
+    else
+      replaced->Original.Clear();
   }
   if (Events) Events->GeometryChanged();
-  return ok;
+  return true;
 }
 
-bool TVxEditModel::ApplyToBoth(bool (TVxLTBitmap::*operation)(), bool swapsSides) {
-  const int32_t width = swapsSides ? Image.Height() : Image.Width();
-  const int32_t height = swapsSides ? Image.Width() : Image.Height();
-  return ChangeGeometry(width, height,
-                        [&] { return (Image.*operation)() & (Original.*operation)(); });
+bool TVxEditModel::Turn(bool (TVxLTBitmap::*turn)(TVxLTBitmap &) const) {
+  TVxLTBitmap image, original;
+  if (!(Image.*turn)(image)) return false;
+  const bool withOriginal = OriginalPixels() != nullptr;
+  if (withOriginal && !(Original.*turn)(original)) return false;
+  return Replace(image, withOriginal ? &original : nullptr, nullptr);
 }
 
-bool TVxEditModel::RotateLeft() { return ApplyToBoth(&TVxLTBitmap::RotateLeft, true); }
+bool TVxEditModel::Flip(bool (TVxLTBitmap::*flip)()) {
+  // Flips work in place and cannot fail on 24-bit images; only a backup of
+  // other bounds needs a block, which is had first.
+  const TVxPixels *image = ImagePixels();
+  const TVxPixels *original = OriginalPixels();
+  if (!image || image->Format != PixelFormat24) return false;
+  if (original && original->Format != PixelFormat24) return false;
+  TVxPixelBuffer next;
+  if (!BackupMatchesImage()) {
+    next.SetFormatAndBounds(image->Format, image->GetBounds());
+    if (!next.Bits) return false;
+    Backup.Swap(next);
+  }
+  (Image.*flip)();
+  if (original) (Original.*flip)();
+  CopyPixelRows(Backup, *image, WorkingArea());
+  if (Events) Events->GeometryChanged();
+  return true;
+}
 
-bool TVxEditModel::RotateRight() { return ApplyToBoth(&TVxLTBitmap::RotateRight, true); }
+bool TVxEditModel::RotateLeft() { return Turn(&TVxLTBitmap::RotateLeftTo); }
 
-bool TVxEditModel::FlipHorizontal() { return ApplyToBoth(&TVxLTBitmap::FlipHorizontal, false); }
+bool TVxEditModel::RotateRight() { return Turn(&TVxLTBitmap::RotateRightTo); }
 
-bool TVxEditModel::FlipVertical() { return ApplyToBoth(&TVxLTBitmap::FlipVertical, false); }
+bool TVxEditModel::FlipHorizontal() { return Flip(&TVxLTBitmap::FlipHorizontal); }
 
-bool TVxEditModel::Crop(const TVxRect &rect) {
+bool TVxEditModel::FlipVertical() { return Flip(&TVxLTBitmap::FlipVertical); }
+
+bool TVxEditModel::Crop(const TVxRect &rect, TVxReplacedImages *replaced) {
   const TVxRect area = IntersectRect(rect, WorkingArea());
   if (area.IsEmpty()) return false;
-  return ChangeGeometry(area.Width(), area.Height(),
-                        [&] { return Image.Crop(area) & Original.Crop(area); });
+  TVxLTBitmap image, original;
+  if (!Image.CropTo(area, image)) return false;
+  // An original of other bounds (after a canvas change that left it alone)
+  // keeps its pixels when the rectangle misses them.
+  const bool withOriginal =
+      OriginalPixels() && !IntersectRect(area, Original.BoundsRect()).IsEmpty();
+  if (withOriginal && !Original.CropTo(area, original)) return false;
+  return Replace(image, withOriginal ? &original : nullptr, replaced);
 }
 
 bool TVxEditModel::Resize(int32_t width, int32_t height, bool withOriginal) {
-  if (width < 1 || height < 1) return false;
-  return ChangeGeometry(width, height, [&] {
-    const int32_t oldWidth = Image.Width();
-    const int32_t oldHeight = Image.Height();
-    bool ok = Image.Resample(width, height);
-    if (withOriginal && Original.Pixels()) {
-      if (Original.Width() == oldWidth && Original.Height() == oldHeight)
-        ok &= Original.Resample(width, height);
-      else
-        ok &= Original.Resample(ScaledSide(Original.Width(), width, oldWidth),
-                                ScaledSide(Original.Height(), height, oldHeight));
-    }
-    return ok;
-  });
+  return Resize(width, height, withOriginal, DraftResampling(), nullptr);
 }
 
-bool TVxEditModel::SetCanvasSize(int32_t width, int32_t height, bool withOriginal) {
+bool TVxEditModel::Resize(int32_t width, int32_t height, bool withOriginal, bool draft,
+                          TVxReplacedImages *replaced) {
   if (width < 1 || height < 1) return false;
-  return ChangeGeometry(width, height, [&] {
-    bool ok = Image.SetCanvasSize(width, height);
-    if (withOriginal) ok &= Original.SetCanvasSize(width, height);
-    return ok;
-  });
+  TVxLTBitmap image, original;
+  const int32_t oldWidth = Image.Width();
+  const int32_t oldHeight = Image.Height();
+  if (!Image.ResampleTo(width, height, draft, image)) return false;
+  withOriginal = withOriginal && OriginalPixels();
+  if (withOriginal) {
+    const bool sameSize = Original.Width() == oldWidth && Original.Height() == oldHeight;
+    const int32_t w = sameSize ? width : ScaledSide(Original.Width(), width, oldWidth);
+    const int32_t h = sameSize ? height : ScaledSide(Original.Height(), height, oldHeight);
+    if (!Original.ResampleTo(w, h, draft, original)) return false;
+  }
+  return Replace(image, withOriginal ? &original : nullptr, replaced);
+}
+
+bool TVxEditModel::SetCanvasSize(int32_t width, int32_t height, bool withOriginal,
+                                 TVxReplacedImages *replaced) {
+  if (width < 1 || height < 1) return false;
+  TVxLTBitmap image, original;
+  if (!Image.CanvasSizeTo(width, height, image)) return false;
+  if (withOriginal && !Original.CanvasSizeTo(width, height, original)) return false;
+  return Replace(image, withOriginal ? &original : nullptr, replaced);
 }
 
 bool TVxEditModel::RestoreFromBuffers(const TVxPixels &image, const TVxPixels *original) {
-  return ChangeGeometry(image.Width, image.Height, [&] {
-    bool ok = Image.AssignFromBuffer(image);
-    if (original) ok &= Original.AssignFromBuffer(*original);
-    return ok;
-  });
+  TVxLTBitmap nextImage, nextOriginal;
+  if (!nextImage.AssignFromBuffer(image)) return false;
+  if (original && !nextOriginal.AssignFromBuffer(*original)) return false;
+  return Replace(nextImage, original ? &nextOriginal : nullptr, nullptr);
+}
+
+bool TVxEditModel::AdoptBuffers(TVxPixelBuffer &image, TVxPixelBuffer *original) {
+  if (!image.Bits || (original && !original->Bits)) return false;
+  TVxLTBitmap nextImage, nextOriginal;
+  nextImage.AdoptBuffer(image);
+  if (original) nextOriginal.AdoptBuffer(*original);
+  if (Replace(nextImage, original ? &nextOriginal : nullptr, nullptr)) return true;
+  // Refused: the blocks go back to their buffers, as promised.
+  nextImage.ReleaseToBuffer(image);
+  if (original) nextOriginal.ReleaseToBuffer(*original);
+  return false;
 }
 
 bool TVxEditModel::SaveToBuffers(TVxPixelBuffer &image, TVxPixelBuffer *original) const {

@@ -47,6 +47,15 @@ class IVxEditModelEvents {
   ~IVxEditModelEvents() = default;
 };
 
+// What a geometry operation replaced: the old blocks of the image and, when
+// the operation changed it, of the original. An undo step keeps them as its
+// copies, which costs no copy at all.
+struct TVxReplacedImages {
+  TVxPixelBuffer Image;
+  // Empty when the original was left alone.
+  TVxPixelBuffer Original;
+};
+
 class TVxEditModel {
  public:
   // The model pushes its undo steps onto history, which must outlive it.
@@ -112,19 +121,28 @@ class TVxEditModel {
   // The history's Push: false when the state is incomplete and was dropped.
   bool AddCommandState(std::unique_ptr<TVxCommandState> state);
 
-  // Each changes Image and Original alike, then the backup. The backup's
-  // new block is taken before anything changes, so running out of memory
-  // leaves everything as it was.
+  // Each changes Image and Original alike, then the backup. Every new block
+  // (image, original, backup) is had before anything changes, so running
+  // out of memory anywhere leaves everything as it was: false.
   bool RotateLeft();
   bool RotateRight();
   bool FlipHorizontal();
   bool FlipVertical();
-  // Nothing happens when rect misses the image.
-  bool Crop(const TVxRect &rect);
+  // Nothing happens when rect misses the image. The original is cut to the
+  // same rectangle where it has pixels there.
+  bool Crop(const TVxRect &rect, TVxReplacedImages *replaced = nullptr);
+  // Resampled with the quick draft kernel while the draft switch is on.
   bool Resize(int32_t width, int32_t height, bool withOriginal);
-  bool SetCanvasSize(int32_t width, int32_t height, bool withOriginal);
+  bool Resize(int32_t width, int32_t height, bool withOriginal, bool draft,
+              TVxReplacedImages *replaced);
+  bool SetCanvasSize(int32_t width, int32_t height, bool withOriginal,
+                     TVxReplacedImages *replaced = nullptr);
   // original may be null: Original stays as it is.
   bool RestoreFromBuffers(const TVxPixels &image, const TVxPixels *original);
+  // The same, taking the buffers' blocks over instead of copying them (an
+  // undo step's copies, just brought back). They are consumed only on
+  // success.
+  bool AdoptBuffers(TVxPixelBuffer &image, TVxPixelBuffer *original);
   bool SaveToBuffers(TVxPixelBuffer &image, TVxPixelBuffer *original) const;
   // The image scaled to fit a size x size square (Lanczos); null on failure.
   std::unique_ptr<TVxLTBitmap> MakeFitBitmap(int32_t size) const;
@@ -135,9 +153,13 @@ class TVxEditModel {
   void NotifyModified();
 
  private:
-  template <class F>
-  bool ChangeGeometry(int32_t width, int32_t height, F &&operation);
-  bool ApplyToBoth(bool (TVxLTBitmap::*operation)(), bool swapsSides);
+  // Puts image, and original when given, in place of Image and Original once
+  // the backup's block for the new bounds is had; the replaced blocks go to
+  // replaced when given, else they are freed. False, with nothing changed,
+  // when that block is refused.
+  bool Replace(TVxLTBitmap &image, TVxLTBitmap *original, TVxReplacedImages *replaced);
+  bool Turn(bool (TVxLTBitmap::*turn)(TVxLTBitmap &) const);
+  bool Flip(bool (TVxLTBitmap::*flip)());
 
   TVxCommandHistoryList &FHistory;
   std::shared_ptr<TVxHistoryStore> FStore;

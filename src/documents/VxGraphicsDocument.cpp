@@ -97,12 +97,7 @@ bool TVxGraphicsDocument::Resize(int32_t width, int32_t height, bool withOrigina
 }
 
 bool TVxGraphicsDocument::SetCanvasSize(int32_t width, int32_t height, bool withOriginal) {
-  if (width < 1 || height < 1) return false;
-  const bool ok = FModel.SetCanvasSize(width, height, withOriginal);
-  if (auto *host = dynamic_cast<IVxGraphicsDocumentHost *>(Editor()))
-    if (IVxGraphicsDocumentClient *tool = host->CurrentGraphicsTool())
-      tool->SetImagePixels(ImagePixels());
-  return ok;
+  return FModel.SetCanvasSize(width, height, withOriginal);
 }
 
 bool TVxGraphicsDocument::RestoreFromBuffers(const TVxPixels &image, const TVxPixels *original) {
@@ -115,6 +110,14 @@ bool TVxGraphicsDocument::SaveToBuffers(TVxPixelBuffer &image, TVxPixelBuffer *o
 
 std::unique_ptr<TVxLTBitmap> TVxGraphicsDocument::MakeFitBitmap(int32_t size) const {
   return FModel.MakeFitBitmap(size);
+}
+
+void TVxGraphicsDocument::GeometryChanged() {
+  Refresh();
+  // The image has new blocks: whatever a tool holds of the old ones follows,
+  // whichever tool (or undo or redo) changed them.
+  TVxPixels *pixels = ImagePixels();
+  ForEachTool([pixels](IVxGraphicsDocumentClient *tool) { tool->SetImagePixels(pixels); });
 }
 
 void TVxGraphicsDocument::NotifyImageAreaChanged(IVxGraphicsDocumentClient *tool,

@@ -60,7 +60,8 @@ class IVxGraphicsDocumentClient : public IVxEditOwner {
   // tool changed rect of document (a command state made, undone or redone).
   virtual void ImageAreaChanged(TVxGraphicsDocument *document, IVxGraphicsDocumentClient *tool,
                                 const TVxRect &rect) = 0;
-  // The image was given a new pixel surface while this tool is current.
+  // A geometry operation, or its undo or redo, gave a document's image new
+  // pixels: a tool that holds pointers into that document follows them.
   virtual void SetImagePixels(TVxPixels *pixels) = 0;
 
  protected:
@@ -146,8 +147,9 @@ class TVxGraphicsDocument : public TVxDocument, private IVxEditModelEvents {
   // Document bounds and scroll range of the view, image size in the status bar.
   void Refresh();
 
-  // Each changes Image and Original alike, then the backup and the view; when
-  // memory for the new backup is refused nothing changes.
+  // Each changes Image and Original alike, then the backup and the view, and
+  // every tool's pointers follow; when memory is refused nothing changes.
+  // No undo step: tools perform these through PerformImageOperation.
   bool RotateLeft();
   bool RotateRight();
   bool FlipHorizontal();
@@ -182,7 +184,7 @@ class TVxGraphicsDocument : public TVxDocument, private IVxEditModelEvents {
   void ImageAreaChanged(IVxEditOwner *owner, const TVxRect &rect) override;
   void ImageRectChanged(const TVxRect &rect) override { InvalidateImageRect(rect); }
   void ImageModified() override { SetSaved(false); }
-  void GeometryChanged() override { Refresh(); }
+  void GeometryChanged() override;
 
   template <class F>
   void ForEachTool(F &&f);

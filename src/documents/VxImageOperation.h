@@ -8,9 +8,8 @@
 #include <cstdint>
 
 #include "base/VxTypes.h"
-
-class IVxEditOwner;
-class TVxEditModel;
+#include "documents/VxGraphicsCommandState.h"
+#include "documents/VxHistoryStore.h"
 
 struct TVxImageOperation {
   // The first four are the rotation codes scripts and the rotate step use.
@@ -55,3 +54,78 @@ enum class TVxOperationResult : uint8_t {
 // are as they were.
 TVxOperationResult PerformImageOperation(TVxEditModel &model, IVxEditOwner *tool,
                                          const TVxImageOperation &op);
+
+// A turn or a mirror. Each is exactly invertible, so the step keeps only
+// which one ran: undo runs the inverse, redo the operation again. Rect is
+// the image bounds before the operation.
+class TVxRotateCommandState : public TVxCustomGraphicsCommandState {
+ public:
+  // A rotation code of TVxImageOperation (1 to 4).
+  uint8_t Operation = 2;
+  // The code that takes Operation back.
+  static uint8_t Inverse(uint8_t operation);
+  // Runs the operation of a code on model; false, with nothing changed,
+  // when memory was refused or the code is unknown.
+  static bool Run(TVxEditModel &model, uint8_t operation);
+
+  void Undo() override { TryUndo(); }
+  void Redo() override { TryRedo(); }
+  bool TryUndo() override;
+  bool TryRedo() override;
+};
+
+// A step whose operation loses pixels (crop, resize, canvas size). It keeps
+// the image and the original as they were before, in the model's history
+// store like every other step's pixels; undo puts them back exactly, redo
+// runs the operation again, which gives the same pixels again.
+class TVxImageCopyCommandState : public TVxCustomGraphicsCommandState {
+ public:
+  // Takes the replaced blocks over into the model's store (no copy).
+  void Keep(TVxReplacedImages &replaced);
+  bool IsComplete() const override { return static_cast<bool>(ImageCopy); }
+  void Undo() override { TryUndo(); }
+  void Redo() override { TryRedo(); }
+  // False, with nothing changed, when a copy cannot be brought back or
+  // memory for the result is refused.
+  bool TryUndo() override;
+  bool TryRedo() override;
+
+  TVxStoredPixels ImageCopy;
+  // Empty when the operation left the original alone.
+  TVxStoredPixels OriginalCopy;
+
+ protected:
+  // The operation once more, on Model.
+  virtual bool RunAgain() = 0;
+};
+
+// Rect: the image bounds before the resize.
+class TVxResizeCommandState : public TVxImageCopyCommandState {
+ public:
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool WithOriginal = true;
+  // The kernel of the first run, so that a redo gives the same pixels
+  // whatever the draft switch says by then.
+  bool Draft = false;
+
+ protected:
+  bool RunAgain() override;
+};
+
+// Rect: the part of the crop rectangle inside the image.
+class TVxCrop2PlusCommandState : public TVxImageCopyCommandState {
+ protected:
+  bool RunAgain() override;
+};
+
+// Rect: the image bounds before the change.
+class TVxCanvasSizeCommandState : public TVxImageCopyCommandState {
+ public:
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool WithOriginal = true;
+
+ protected:
+  bool RunAgain() override;
+};

@@ -136,37 +136,7 @@ bool StretchDraw(TVxPixels &target, const TVxRect &dstRect, const TVxPixels &ima
   return true;
 }
 
-class TVxLTBitmap::TNewImage {
- public:
-  TNewImage(int32_t width, int32_t height, int32_t format) {
-    if (width <= 0 || height <= 0 || BitsPerPixel(format) == 0) return;
-    const int32_t stride = StrideFor(format, width);
-    if (stride <= 0) return;
-    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    auto *block = static_cast<uint8_t *>(platform::AllocatePages(size));
-    if (block == nullptr) return;
-    Handle = {block, size, width, height, format, stride};
-    Surface = std::make_unique<TVxLTPixels>(TVxRect{0, 0, width, height}, block, format, stride);
-  }
-  ~TNewImage() { platform::FreePages(Handle.Block, Handle.Size); }
-  TNewImage(const TNewImage &) = delete;
-  TNewImage &operator=(const TNewImage &) = delete;
-
-  bool Ok() const { return Handle.Block != nullptr; }
-  TVxLTPixels &Pixels() { return *Surface; }
-
-  TVxBitmapHandle Handle;
-  std::unique_ptr<TVxLTPixels> Surface;
-};
-
 TVxLTBitmap::~TVxLTBitmap() { Discard(); }
-
-void TVxLTBitmap::Adopt(TNewImage &image) {
-  Discard();
-  Handle = image.Handle;
-  FPixels = std::move(image.Surface);
-  image.Handle = {};
-}
 
 void TVxLTBitmap::Discard() {
   FPixels.reset();
@@ -174,12 +144,49 @@ void TVxLTBitmap::Discard() {
   Handle = {};
 }
 
+void TVxLTBitmap::Swap(TVxLTBitmap &other) noexcept {
+  std::swap(Handle, other.Handle);
+  std::swap(FPixels, other.FPixels);
+}
+
+void TVxLTBitmap::Adopt(uint8_t *block, int32_t width, int32_t height, int32_t format) {
+  const int32_t stride = StrideFor(format, width);
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  Handle = {block, size, width, height, format, stride};
+  FPixels = std::make_unique<TVxLTPixels>(TVxRect{0, 0, width, height}, block, format, stride);
+}
+
 bool TVxLTBitmap::SetSize(int32_t width, int32_t height, int32_t format) {
   Discard();
-  TNewImage image(width, height, format);
-  if (!image.Ok()) return false;
-  Adopt(image);
+  if (width <= 0 || height <= 0 || BitsPerPixel(format) == 0) return false;
+  const int32_t stride = StrideFor(format, width);
+  if (stride <= 0) return false;
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  auto *block = static_cast<uint8_t *>(platform::AllocatePages(size));
+  if (block == nullptr) return false;
+  Adopt(block, width, height, format);
   return true;
+}
+
+bool TVxLTBitmap::AdoptBuffer(TVxPixelBuffer &buffer) {
+  if (buffer.Bits == nullptr || buffer.Width <= 0 || buffer.Height <= 0) return false;
+  const int32_t width = buffer.Width, height = buffer.Height, format = buffer.Format;
+  Discard();
+  Adopt(buffer.ReleaseBlock(), width, height, format);
+  return true;
+}
+
+void TVxLTBitmap::ReleaseToBuffer(TVxPixelBuffer &buffer) {
+  if (FPixels == nullptr) {
+    buffer.Clear();
+    return;
+  }
+  const TVxRect bounds = BoundsRect();
+  const int32_t format = Handle.Format;
+  uint8_t *block = Handle.Block;
+  FPixels.reset();
+  Handle = {};
+  buffer.AdoptBlock(block, format, bounds);
 }
 
 std::unique_ptr<TVxLTBitmap> TVxLTBitmap::Clone() const {
@@ -190,21 +197,34 @@ std::unique_ptr<TVxLTBitmap> TVxLTBitmap::Clone() const {
   return copy;
 }
 
-bool TVxLTBitmap::Crop(const TVxRect &rect) {
+bool TVxLTBitmap::CropTo(const TVxRect &rect, TVxLTBitmap &out) const {
+  out.Discard();
   const TVxRect area = IntersectRect(rect, BoundsRect());
-  if (area.IsEmpty()) return false;
-  TNewImage image(area.Width(), area.Height(), Handle.Format);
-  if (!image.Ok()) return false;
-  CopyArea(image.Pixels(), 0, 0, *FPixels, area);
-  Adopt(image);
+  if (FPixels == nullptr || area.IsEmpty() || &out == this) return false;
+  if (!out.SetSize(area.Width(), area.Height(), Handle.Format)) return false;
+  CopyArea(*out.FPixels, 0, 0, *FPixels, area);
+  return true;
+}
+
+bool TVxLTBitmap::Crop(const TVxRect &rect) {
+  TVxLTBitmap next;
+  if (!CropTo(rect, next)) return false;
+  Swap(next);
+  return true;
+}
+
+bool TVxLTBitmap::CanvasSizeTo(int32_t width, int32_t height, TVxLTBitmap &out) const {
+  out.Discard();
+  if (&out == this) return false;
+  if (!out.SetSize(width, height, FPixels != nullptr ? Handle.Format : PixelFormat24)) return false;
+  if (FPixels != nullptr) CopyArea(*out.FPixels, 0, 0, *FPixels, BoundsRect());
   return true;
 }
 
 bool TVxLTBitmap::SetCanvasSize(int32_t width, int32_t height) {
-  TNewImage image(width, height, FPixels != nullptr ? Handle.Format : PixelFormat24);
-  if (!image.Ok()) return false;
-  if (FPixels != nullptr) CopyArea(image.Pixels(), 0, 0, *FPixels, BoundsRect());
-  Adopt(image);
+  TVxLTBitmap next;
+  if (!CanvasSizeTo(width, height, next)) return false;
+  Swap(next);
   return true;
 }
 
@@ -259,38 +279,56 @@ void Rotate(TVxPixels &fresh, const TVxPixels &old, SourceOf sourceOf) {
 
 }  // namespace
 
-bool TVxLTBitmap::RotateLeft() {
-  if (FPixels == nullptr || Handle.Format != PixelFormat24) return false;
-  TNewImage image(Handle.Height, Handle.Width, Handle.Format);
-  if (!image.Ok()) return false;
+bool TVxLTBitmap::RotateLeftTo(TVxLTBitmap &out) const {
+  out.Discard();
+  if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
+  if (!out.SetSize(Handle.Height, Handle.Width, Handle.Format)) return false;
   const int32_t w = Handle.Width;
   // old (x, y) goes to new (y, W - 1 - x).
-  Rotate(image.Pixels(), *FPixels, [w](int32_t x, int32_t y) { return TVxPoint{w - 1 - y, x}; });
-  Adopt(image);
+  Rotate(*out.FPixels, *FPixels, [w](int32_t x, int32_t y) { return TVxPoint{w - 1 - y, x}; });
+  return true;
+}
+
+bool TVxLTBitmap::RotateRightTo(TVxLTBitmap &out) const {
+  out.Discard();
+  if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
+  if (!out.SetSize(Handle.Height, Handle.Width, Handle.Format)) return false;
+  const int32_t h = Handle.Height;
+  // old (x, y) goes to new (H - 1 - y, x).
+  Rotate(*out.FPixels, *FPixels, [h](int32_t x, int32_t y) { return TVxPoint{y, h - 1 - x}; });
+  return true;
+}
+
+bool TVxLTBitmap::RotateLeft() {
+  TVxLTBitmap next;
+  if (!RotateLeftTo(next)) return false;
+  Swap(next);
   return true;
 }
 
 bool TVxLTBitmap::RotateRight() {
-  if (FPixels == nullptr || Handle.Format != PixelFormat24) return false;
-  TNewImage image(Handle.Height, Handle.Width, Handle.Format);
-  if (!image.Ok()) return false;
-  const int32_t h = Handle.Height;
-  // old (x, y) goes to new (H - 1 - y, x).
-  Rotate(image.Pixels(), *FPixels, [h](int32_t x, int32_t y) { return TVxPoint{y, h - 1 - x}; });
-  Adopt(image);
+  TVxLTBitmap next;
+  if (!RotateRightTo(next)) return false;
+  Swap(next);
+  return true;
+}
+
+bool TVxLTBitmap::ResampleTo(int32_t width, int32_t height, bool draft, TVxLTBitmap &out) const {
+  out.Discard();
+  if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
+  if (!out.SetSize(width, height, Handle.Format)) return false;
+  const TVxRect bounds{0, 0, width, height};
+  if (draft)
+    ::Resample(*out.FPixels, bounds, bounds, TQuickDraftResampler(), BoundsRect(), *FPixels);
+  else
+    ::Resample(*out.FPixels, bounds, bounds, TLanczosResampler(), BoundsRect(), *FPixels);
   return true;
 }
 
 bool TVxLTBitmap::Resample(int32_t width, int32_t height) {
-  if (FPixels == nullptr || Handle.Format != PixelFormat24) return false;
-  TNewImage image(width, height, Handle.Format);
-  if (!image.Ok()) return false;
-  const TVxRect bounds{0, 0, width, height};
-  if (DraftResampling())
-    ::Resample(image.Pixels(), bounds, bounds, TQuickDraftResampler(), BoundsRect(), *FPixels);
-  else
-    ::Resample(image.Pixels(), bounds, bounds, TLanczosResampler(), BoundsRect(), *FPixels);
-  Adopt(image);
+  TVxLTBitmap next;
+  if (!ResampleTo(width, height, DraftResampling(), next)) return false;
+  Swap(next);
   return true;
 }
 

@@ -94,13 +94,32 @@ class TVxLTBitmap : public TVxBitmap {
   bool AssignFromBuffer(const TVxPixels &buffer);
   bool CopyToBuffer(TVxPixelBuffer &buffer) const;
 
+  // The same operations, building the result into out (emptied first) and
+  // leaving this bitmap alone, so that a caller can build several results
+  // before it lets any old image go. False, with out empty, on failure.
+  bool CropTo(const TVxRect &rect, TVxLTBitmap &out) const;
+  bool CanvasSizeTo(int32_t width, int32_t height, TVxLTBitmap &out) const;
+  bool RotateLeftTo(TVxLTBitmap &out) const;
+  bool RotateRightTo(TVxLTBitmap &out) const;
+  // draft: the quick draft kernel instead of Lanczos.
+  bool ResampleTo(int32_t width, int32_t height, bool draft, TVxLTBitmap &out) const;
+
+  void Swap(TVxLTBitmap &other) noexcept;
+  // Moves the block between a bitmap and a pixel buffer without copying a
+  // pixel: an undo step keeps the old image's block as its copy, and an
+  // undo brings its copy back as the image. AdoptBuffer takes the buffer's
+  // block (its top-left becomes (0, 0)); false, with nothing changed, when
+  // the buffer is empty. ReleaseToBuffer leaves the bitmap empty.
+  bool AdoptBuffer(TVxPixelBuffer &buffer);
+  void ReleaseToBuffer(TVxPixelBuffer &buffer);
+
   bool Draw(TVxPixels &target, const TVxRect &dest, const TVxRect *source = nullptr,
             const TVxRect *clip = nullptr) const override;
   bool Print(IVxPrintTarget &target, const TVxRect &dest) const override;
 
  private:
-  class TNewImage;
-  void Adopt(TNewImage &image);
+  // Takes block (from the page allocator) as the image.
+  void Adopt(uint8_t *block, int32_t width, int32_t height, int32_t format);
 
   TVxBitmapHandle Handle;
   std::unique_ptr<TVxLTPixels> FPixels;

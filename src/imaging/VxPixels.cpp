@@ -148,3 +148,23 @@ void TVxPixelBuffer::Swap(TVxPixelBuffer &other) noexcept {
   std::swap(BytesPerPixel, other.BytesPerPixel);
   std::swap(AllocatedBytesPerPixel, other.AllocatedBytesPerPixel);
 }
+
+uint8_t *TVxPixelBuffer::ReleaseBlock() noexcept {
+  uint8_t *block = Bits;
+  Bits = nullptr;
+  Clear();
+  return block;
+}
+
+void TVxPixelBuffer::AdoptBlock(uint8_t *block, int32_t format, const TVxRect &bounds) noexcept {
+  Clear();
+  if (block == nullptr) return;
+  SetFormat(format);
+  Left = bounds.Left;
+  Top = bounds.Top;
+  Width = bounds.Width();
+  Height = bounds.Height();
+  Stride = StrideFor(format, Width);
+  Bits = block;
+  AllocatedBytesPerPixel = BytesPerPixel;
+}

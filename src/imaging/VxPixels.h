@@ -78,6 +78,12 @@ class TVxPixelBuffer : public TVxPixels {
   // Exchanges blocks and geometry; lets a copy be built completely before it
   // replaces the one in use.
   void Swap(TVxPixelBuffer &other) noexcept;
+  // Hands the block over to a display bitmap, which then frees it; the
+  // buffer is left empty. Null when there is none.
+  uint8_t *ReleaseBlock() noexcept;
+  // Takes over a page block of StrideFor(format, width) x height bytes (a
+  // display bitmap's) as its own, at bounds; the old block is freed.
+  void AdoptBlock(uint8_t *block, int32_t format, const TVxRect &bounds) noexcept;
 
  private:
   size_t BlockSize() const;

@@ -183,6 +183,15 @@ TVxOperationResult TVxGraphicsTool::PerformImageOperation(const TVxImageOperatio
   return result;
 }
 
+void TVxGraphicsTool::SetImagePixels(TVxPixels *pixels) {
+  // Outside an edit a tool holds no pointer into a document; within one it
+  // holds pointers into the edit's document only.
+  if (!EditDocument || !pixels || EditDocument->ImagePixels() != pixels) return;
+  ImagePixels = pixels;
+  OriginalPixels = EditDocument->OriginalPixels();
+  BackupPixels = &EditDocument->Backup;
+}
+
 void TVxGraphicsTool::DocumentClosing(TVxGraphicsDocument *document) {
   if (document && EditDocument == document) EndEdit();
 }

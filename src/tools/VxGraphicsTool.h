@@ -113,7 +113,8 @@ class TVxGraphicsTool : public TVxModuleWithControls,
   virtual void SetToolVisible(bool visible);
   void ImageAreaChanged(TVxGraphicsDocument *, IVxGraphicsDocumentClient *,
                         const TVxRect &) override {}
-  void SetImagePixels(TVxPixels *pixels) override { ImagePixels = pixels; }
+  // The pointers of an open edit on that document follow its new blocks.
+  void SetImagePixels(TVxPixels *pixels) override;
   // Selects the tool; records the click while a demonstration is recorded.
   virtual void ToolButtonClick(QObject *sender);
   virtual void ActivateTool();

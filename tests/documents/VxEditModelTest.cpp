@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,46 +241,57 @@ TEST_F(EditModelTest, ARefusedBackupCopyKeepsTheOldBackup) {
   EXPECT_EQ(PixelsOf(Model.Backup), Image());
 }
 
-// Every geometry operation that needs a new block changes nothing when the
-// first one is refused, and keeps the backup equal to the image when not.
+// Every geometry operation that needs new blocks (the image's, the
+// original's, the backup's) changes nothing when any one of them is
+// refused, and keeps the backup equal to the image when none is.
 TEST_F(EditModelTest, GeometryOperationsChangeNothingWhenMemoryIsRefused) {
   TVxPixelBuffer saved(PixelFormat24, {0, 0, 10, 8});
   saved.Assign(*Model.ImagePixels());
+  TVxPixelBuffer savedOriginal(PixelFormat24, {0, 0, 12, 9});
+  savedOriginal.Assign(*Model.OriginalPixels());
   struct TCase {
     const char *Name;
-    bool (*Run)(TVxEditModel &, const TVxPixels &);
+    std::function<bool(TVxEditModel &)> Run;
   };
   const TCase cases[] = {
-      {"rotate left", [](TVxEditModel &m, const TVxPixels &) { return m.RotateLeft(); }},
-      {"rotate right", [](TVxEditModel &m, const TVxPixels &) { return m.RotateRight(); }},
+      {"rotate left", [](TVxEditModel &m) { return m.RotateLeft(); }},
+      {"rotate right", [](TVxEditModel &m) { return m.RotateRight(); }},
       {"crop",
-       [](TVxEditModel &m, const TVxPixels &) {
+       [](TVxEditModel &m) {
          return m.Crop({5, 5, 25, 20});
        }},
-      {"resize", [](TVxEditModel &m, const TVxPixels &) { return m.Resize(20, 15, true); }},
-      {"canvas", [](TVxEditModel &m, const TVxPixels &) { return m.SetCanvasSize(50, 9, true); }},
-      {"restore",
-       [](TVxEditModel &m, const TVxPixels &b) { return m.RestoreFromBuffers(b, nullptr); }},
+      {"resize", [](TVxEditModel &m) { return m.Resize(20, 15, true); }},
+      {"canvas", [](TVxEditModel &m) { return m.SetCanvasSize(50, 9, true); }},
+      {"restore", [&](TVxEditModel &m) { return m.RestoreFromBuffers(saved, nullptr); }},
+      {"restore both",
+       [&](TVxEditModel &m) { return m.RestoreFromBuffers(saved, &savedOriginal); }},
   };
   for (const TCase &c : cases) {
-    testsupport::FillImage(Model.Image, 40, 30, 3);
-    testsupport::FillImage(Model.Original, 40, 30, 4);
-    ASSERT_TRUE(Model.UpdateBackup());
-    const std::vector<uint8_t> image = Image();
-    const std::vector<uint8_t> original = PixelsOf(*Model.OriginalPixels());
-    Events.Lines.clear();
-    platform::FailNextPageAllocations(1);
-    EXPECT_FALSE(c.Run(Model, saved)) << c.Name;
-    EXPECT_EQ(Image(), image) << c.Name;
-    EXPECT_EQ(PixelsOf(*Model.OriginalPixels()), original) << c.Name;
-    EXPECT_EQ(PixelsOf(Model.Backup), image) << c.Name;
-    EXPECT_TRUE(Events.Lines.empty()) << c.Name;
-
-    platform::FailNextPageAllocations(0);
-    EXPECT_TRUE(c.Run(Model, saved)) << c.Name;
-    EXPECT_EQ(PixelsOf(Model.Backup), Image()) << c.Name;
-    EXPECT_EQ(Model.Backup.GetBounds(), Model.WorkingArea()) << c.Name;
-    EXPECT_EQ(Events.Lines, std::vector<std::string>{"geometry"}) << c.Name;
+    for (int after = 0;; ++after) {
+      SCOPED_TRACE(std::string(c.Name) + ", allocation " + std::to_string(after + 1));
+      testsupport::FillImage(Model.Image, 40, 30, 3);
+      testsupport::FillImage(Model.Original, 40, 30, 4);
+      ASSERT_TRUE(Model.UpdateBackup());
+      const std::vector<uint8_t> image = Image();
+      const std::vector<uint8_t> original = PixelsOf(*Model.OriginalPixels());
+      Events.Lines.clear();
+      platform::FailNextPageAllocations(1, after);
+      const bool ok = c.Run(Model);
+      const bool reached = platform::PendingPageAllocationFailures() == 0;
+      platform::FailNextPageAllocations(0);
+      if (!reached) {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(PixelsOf(Model.Backup), Image());
+        EXPECT_EQ(Model.Backup.GetBounds(), Model.WorkingArea());
+        EXPECT_EQ(Events.Lines, std::vector<std::string>{"geometry"});
+        break;
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(Image(), image);
+      EXPECT_EQ(PixelsOf(*Model.OriginalPixels()), original);
+      EXPECT_EQ(PixelsOf(Model.Backup), image);
+      EXPECT_TRUE(Events.Lines.empty());
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DocumentFakes.h"
+#include "documents/VxImageOperation.h"
 
 namespace {
 
@@ -232,15 +233,16 @@ TEST_F(GraphicsDocumentTest, GeometryOperationsChangeBothImagesAndTheBackup) {
   EXPECT_EQ(PixelsOf(Doc->Backup), PixelsOf(*image.Pixels()));
 }
 
-TEST_F(GraphicsDocumentTest, CanvasSizeGivesTheCurrentToolTheNewPixels) {
+TEST_F(GraphicsDocumentTest, CanvasSizeKeepsTheTopLeftAndEveryToolGetsTheNewPixels) {
   TVxLTBitmap image;
   FillImage(image, 40, 30, 1);
   ASSERT_TRUE(Doc->SetCanvasSize(50, 20, false));
-  EXPECT_EQ(First->GivenPixels, nullptr);  // no current tool
+  EXPECT_EQ(First->GivenPixels, Doc->ImagePixels());
   Editor->CurrentTool = First;
   ASSERT_TRUE(Doc->SetCanvasSize(45, 25, false));
+  // Current or not, every tool follows.
   EXPECT_EQ(First->GivenPixels, Doc->ImagePixels());
-  EXPECT_EQ(Second->GivenPixels, nullptr);
+  EXPECT_EQ(Second->GivenPixels, Doc->ImagePixels());
   EXPECT_EQ(Doc->Original.BoundsRect(), (TVxRect{0, 0, 40, 30}));
   EXPECT_EQ(PixelsOf(*Doc->ImagePixels(), {0, 0, 40, 20}),
             PixelsOf(*image.Pixels(), {0, 0, 40, 20}));
@@ -249,6 +251,39 @@ TEST_F(GraphicsDocumentTest, CanvasSizeGivesTheCurrentToolTheNewPixels) {
   ASSERT_TRUE(Doc->SetCanvasSize(10, 10, true));
   EXPECT_EQ(Doc->Original.BoundsRect(), (TVxRect{0, 0, 10, 10}));
   EXPECT_EQ(Editor->ShownSizes.back(), (TVxPoint{10, 10}));
+}
+
+// A geometry step made by one tool, undone and redone: every tool hears of
+// the area and gets the new pixels each time, and the view and the size
+// panels follow the new bounds.
+TEST_F(GraphicsDocumentTest, GeometryStepsTellEveryToolAndRefreshTheView) {
+  TFakeView *view = MakeView();
+  Doc->SetSaved(true);
+  ASSERT_EQ(PerformImageOperation(Doc->Model(), Second, TVxImageOperation::Resize(20, 10)),
+            TVxOperationResult::Done);
+  EXPECT_FALSE(Doc->IsSaved());
+  struct TMove {
+    bool (TVxCommandHistoryList::*Step)();
+    TVxRect Bounds;
+  };
+  const TMove moves[] = {{nullptr, {0, 0, 20, 10}},
+                         {&TVxCommandHistoryList::Undo, {0, 0, 40, 30}},
+                         {&TVxCommandHistoryList::Redo, {0, 0, 20, 10}}};
+  for (const TMove &move : moves) {
+    if (move.Step) {
+      Log.clear();
+      First->GivenPixels = Second->GivenPixels = nullptr;
+      ASSERT_TRUE((Doc->History().*move.Step)());
+    }
+    EXPECT_EQ(Log, (std::vector<std::string>{"first area second 0,0,40,30",
+                                             "second area second 0,0,40,30"}));
+    EXPECT_EQ(First->GivenPixels, Doc->ImagePixels());
+    EXPECT_EQ(Second->GivenPixels, Doc->ImagePixels());
+    EXPECT_EQ(Doc->WorkingArea(), move.Bounds);
+    EXPECT_EQ(view->DocumentBounds.back(), move.Bounds);
+    EXPECT_EQ(Editor->ShownSizes.back(), (TVxPoint{move.Bounds.Right, move.Bounds.Bottom}));
+  }
+  EXPECT_EQ(view->ScrollUpdates, 3);
 }
 
 TEST_F(GraphicsDocumentTest, FitBitmapKeepsTheProportions) {

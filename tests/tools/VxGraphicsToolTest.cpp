@@ -257,6 +257,36 @@ TEST_F(GraphicsToolTest, AnUndoThatCannotBringItsStepBackChangesNothingAndSaysSo
   EXPECT_TRUE(Document()->IsSaved());
 }
 
+// A tool's whole-image operation: another tool's open edit is committed
+// first, the operation is one step of its own that the editor undoes, and
+// when memory is refused the user is told and the document, its history
+// and the step that could be redone stay as they were.
+TEST_F(GraphicsToolTest, AnImageOperationIsOneStepAndARefusalIsToldWithNothingChanged) {
+  A->Paint({0, 0, 10, 10}, 5);
+  const std::vector<uint8_t> painted = PixelsOf(*Document()->ImagePixels());
+  EXPECT_EQ(B->PerformImageOperation(TVxImageOperation::Resize(256, 200)),
+            TVxOperationResult::Done);
+  EXPECT_EQ(A->EditDocument, nullptr);
+  EXPECT_EQ(B->EditDocument, nullptr);
+  EXPECT_EQ(B->ImagePixels, nullptr);
+  EXPECT_EQ(Document()->History().Count(), 2);
+  EXPECT_EQ(Document()->WorkingArea(), (TVxRect{0, 0, 256, 200}));
+  Editor->UndoClick();
+  EXPECT_EQ(PixelsOf(*Document()->ImagePixels()), painted);
+  EXPECT_TRUE(Messages.isEmpty());
+
+  platform::FailNextPageAllocations(1);
+  EXPECT_EQ(B->PerformImageOperation(TVxImageOperation::Resize(32767, 32767)),
+            TVxOperationResult::Refused);
+  platform::FailNextPageAllocations(0);
+  EXPECT_EQ(Messages, QStringList{QString::fromStdU16String(LocalizedString(5411))});
+  EXPECT_EQ(PixelsOf(*Document()->ImagePixels()), painted);
+  EXPECT_EQ(PixelsOf(Document()->Backup), painted);
+  EXPECT_FALSE(Document()->IsEditing());
+  EXPECT_EQ(Document()->History().Count(), 2);
+  EXPECT_TRUE(Editor->CanRedo());
+}
+
 // A document closed, replaced or browsed away from while a tool holds an
 // edit open: the edit is committed before the document goes (so the save
 // question sees it), and the tool keeps nothing of the freed document. The
