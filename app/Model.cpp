@@ -22,18 +22,39 @@ TModule *Module = nullptr;
 
 namespace {
 
-// Creates a tool of the tool panel and gives its button the picture of index.
 template <class TTool>
-TTool *CreatePanelTool(int imageIndex) {
-  TTool *tool = CreateGraphicsTool<TTool>();
-  TMainForm *form = MainForm();
-  if (tool && tool->Button && form) {
-    tool->Button->setIcon(form->Images()->Icon(imageIndex));
-  }
-  return tool;
+TVxGraphicsTool *Make() {
+  return CreateGraphicsTool<TTool>();
 }
 
+// In the order of the tool panel; the original-image tool's button is on the
+// editor's standard toolbar.
+const TProductTool ToolTable[] = {
+    {.Create = Make<TVxOriginalImageTool>},
+    {.Create = Make<TVxSmudgeTool>, .ImageIndex = 35},
+    {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
+    // The geometry, text and lighting tools take their places here; the wide
+    // separator then follows the lighting tool.
+    {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
+    {.SeparatorAfter = TToolSeparator::Wide},
+    {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
+    {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},
+    {.Create = Make<TVxHandInpaintingTool>,
+     .ImageIndex = 40,
+     .SeparatorAfter = TToolSeparator::Normal,
+     .Prepare =
+         [](TVxGraphicsTool &tool) {
+           static_cast<TVxHandInpaintingTool &>(tool).ApplyPreset(false);
+         },
+     .SelectedAtStart = true},
+    {.Create = Make<TVxTeethBleachTool>,
+     .ImageIndex = 29,
+     .SeparatorAfter = TToolSeparator::Normal},
+};
+
 }  // namespace
+
+std::span<const TProductTool> ProductTools() { return ToolTable; }
 
 TModule::TModule(QObject *owner) : QObject(owner) {
   setObjectName(QStringLiteral("Module"));
@@ -68,27 +89,17 @@ void TModule::DataModuleCreate() {
   panel->SetToolbarWrap(true);
   if (editor->StandardToolbar) editor->StandardToolbar->addSeparator();
 
-  CreateGraphicsTool<TVxOriginalImageTool>();
-
   if (CommonDataModule)
     if (TMainForm *form = MainForm()) CommonDataModule->CreateProgressMeter(form->StatusBar);
 
-  CreatePanelTool<TVxSmudgeTool>(35);
-  CreatePanelTool<TVxUndoBrushTool>(21);
-  panel->AddToolSeparator();
-  // The geometry, text and lighting tools take their places here.
-  CreatePanelTool<TVxCrop2PlusTool>(24);
-  panel->AddToolSeparator(true);
-  CreatePanelTool<TVxAntiAgingTool1>(39);
-  CreatePanelTool<TVxEmphasisTool>(45);
-  panel->AddToolSeparator();
-  // Blemish removal, the tool selected at start.
-  auto *blemish = CreatePanelTool<TVxHandInpaintingTool>(40);
-  if (blemish) {
-    blemish->ApplyPreset(false);
-    editor->SelectTool(blemish);
+  for (const TProductTool &row : ProductTools()) {
+    TVxGraphicsTool *tool = row.Create ? row.Create() : nullptr;
+    Tools.emplace_back(tool);
+    if (tool && tool->Button && row.ImageIndex != TProductTool::NoImage)
+      if (TMainForm *form = MainForm()) tool->Button->setIcon(form->Images()->Icon(row.ImageIndex));
+    if (tool && row.Prepare) row.Prepare(*tool);
+    if (tool && row.SelectedAtStart) editor->SelectTool(tool);
+    if (row.SeparatorAfter != TToolSeparator::None)
+      panel->AddToolSeparator(row.SeparatorAfter == TToolSeparator::Wide);
   }
-  panel->AddToolSeparator();
-  CreatePanelTool<TVxTeethBleachTool>(29);
-  panel->AddToolSeparator();
 }

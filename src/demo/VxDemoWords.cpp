@@ -48,6 +48,22 @@ bool DemoParamNumber(const TVxProperties &params, int32_t index, int32_t &number
   return false;
 }
 
+bool DemoParamBool(const TVxProperties &params, int32_t index, bool &value) {
+  int32_t number = 0;
+  if (DemoParamNumber(params, index, number)) {
+    value = number != 0;
+    return true;
+  }
+  const QString text = DemoParamText(params, index);
+  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    value = true;
+  else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    value = false;
+  else
+    return false;
+  return true;
+}
+
 bool DemoArgsFit(TVxDemoArgs args, const TVxProperties &params) {
   return args != TVxDemoArgs::Point || (IsNumber(params, 0) && IsNumber(params, 1));
 }

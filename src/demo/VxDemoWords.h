@@ -44,10 +44,12 @@ struct TVxDemoWord {
   // word is the empty one.
   const char *Word = "";
   TVxDemoArgs Args = TVxDemoArgs::None;
-  // Runs the word; null for a word that only names a control.
-  void (*Run)(TOwner &owner, const TVxDemoCall &call) = nullptr;
-  // The control a script moves to for the word; null when there is none.
-  QObject *(*Control)(const TOwner &owner) = nullptr;
+  // Runs the word; empty for a word that only names a control. Plain
+  // functions in hand-written tables; words made from other declarations
+  // (a tool's option rows) carry what they were made from.
+  std::function<void(TOwner &owner, const TVxDemoCall &call)> Run = nullptr;
+  // The control a script moves to for the word; empty when there is none.
+  std::function<QObject *(const TOwner &owner)> Control = nullptr;
   // A point computed from the arguments instead of a control ("Image", x, y);
   // false when there is none.
   bool (*Point)(const TOwner &owner, const TVxProperties &params, QPoint &screen) = nullptr;
@@ -75,6 +77,9 @@ using TVxDemoWordVisitor = std::function<void(const TVxDemoWordInfo &)>;
 QString DemoParamText(const TVxProperties &params, int32_t index);
 // A numeric script argument, reals rounded; false when it is not a number.
 bool DemoParamNumber(const TVxProperties &params, int32_t index, int32_t &number);
+// An on/off script argument: true or false, or a number (0 is off); false
+// when there is none.
+bool DemoParamBool(const TVxProperties &params, int32_t index, bool &value);
 
 // Whether params are what a word of kind args needs to run. Only the two
 // integers of a point are required; other kinds fall back to defaults.
@@ -113,7 +118,8 @@ class TVxDemoWordTable {
  public:
   using TWord = TVxDemoWord<TOwner>;
 
-  explicit TVxDemoWordTable(std::span<const TWord> words) : Words(words) {}
+  explicit TVxDemoWordTable(std::span<const TWord> words) : Words(words.begin(), words.end()) {}
+  explicit TVxDemoWordTable(std::vector<TWord> words) : Words(std::move(words)) {}
 
   std::span<const TWord> Entries() const { return Words; }
 
@@ -171,7 +177,7 @@ class TVxDemoWordTable {
                 std::string_view word, std::initializer_list<int32_t> arguments = {}) const;
 
  private:
-  std::span<const TWord> Words;
+  std::vector<TWord> Words;
 };
 
 template <class TOwner>

@@ -42,16 +42,7 @@ TVxAntiAgingTool::TVxAntiAgingTool(QObject *owner, const TKind &kind) : TVxToolW
   ControlClass = ControlClassOf<TVxAntiAgingToolControl>();
   if (TVxAntiAgingFrame *frame = BandFrame()) {
     brushui::BindFrame(*this, *frame);
-    frame->NaturalnessTrackBar->setRange(0, NaturalnessMax);
-    frame->NaturalnessTrackBar->setValue(Naturalness);
-    frame->SmoothingTrackBar->setRange(SmoothingMin, SmoothingMax);
-    frame->SmoothingTrackBar->setValue(Smoothing);
-    connect(frame->ExpertModeTBXCheckBox, &QCheckBox::toggled, this,
-            [this](bool checked) { ExpertModeTBXCheckBoxChange(checked); });
-    connect(frame->NaturalnessTrackBar, &QSlider::valueChanged, this,
-            [this](int position) { NaturalnessTrackBarChange(position); });
-    connect(frame->SmoothingTrackBar, &QSlider::valueChanged, this,
-            [this](int position) { SmoothingTrackBarChange(position); });
+    Options().Bind(*this);
   }
   SetExpertMode(false);
   ArrangeControls();
@@ -89,79 +80,31 @@ void TVxAntiAgingTool::RefreshBands() {
   RecomputeBands();
 }
 
-void TVxAntiAgingTool::SetExpertMode(bool on) {
-  TVxAntiAgingFrame *frame = BandFrame();
-  if (!frame) {
-    ExpertMode = on;
-    return;
-  }
-  frame->ExpertModeTBXCheckBox->setChecked(on);
-  ExpertMode = on;
-}
+void TVxAntiAgingTool::SetExpertMode(bool on) { Options().Set(*this, "ExpertMode", on); }
 
-void TVxAntiAgingTool::SetNaturalness(int32_t n) {
-  if (TVxAntiAgingFrame *frame = BandFrame()) return frame->NaturalnessTrackBar->setValue(n);
-  n = std::clamp(n, 0, NaturalnessMax);
-  if (n != Naturalness) Bands.Invalidate(2);
-  Naturalness = n;
-}
+void TVxAntiAgingTool::SetNaturalness(int32_t n) { Options().Set(*this, "Naturalness", n); }
 
-void TVxAntiAgingTool::SetSmoothingRadius(int32_t n) {
-  if (TVxAntiAgingFrame *frame = BandFrame()) return frame->SmoothingTrackBar->setValue(n);
-  n = std::clamp(n, SmoothingMin, SmoothingMax);
-  if (n != Smoothing) Bands.Invalidate(2);
-  Smoothing = n;
-}
+void TVxAntiAgingTool::SetSmoothingRadius(int32_t n) { Options().Set(*this, "Smoothing", n); }
 
 void TVxAntiAgingTool::ArrangeControls() {
   brushui::ArrangeControls(*this, ExpertMode, NonExpertHardness);
 }
 
-void TVxAntiAgingTool::ExpertModeTBXCheckBoxChange(bool checked) {
-  ExpertMode = checked;
-  ArrangeControls();
-  if (IsRecording())
-    DemoWords().Record(DemoPlayback, ToolName, "ExpertMode", {static_cast<int32_t>(checked)});
-}
-
-void TVxAntiAgingTool::NaturalnessTrackBarChange(int position) {
-  Bands.Invalidate(2);
-  Naturalness = position;
-  if (IsRecording())
-    DemoWords().Record(DemoPlayback, ToolName, "Naturalness", {static_cast<int32_t>(position)});
-}
-
-void TVxAntiAgingTool::SmoothingTrackBarChange(int position) {
-  Bands.Invalidate(2);
-  Smoothing = position;
-  if (IsRecording())
-    DemoWords().Record(DemoPlayback, ToolName, "Smoothing", {static_cast<int32_t>(position)});
-}
-
-void TVxAntiAgingTool::Localize() { brushui::Localize(*this, TitleText(), SmoothingText()); }
+void TVxAntiAgingTool::Localize() { brushui::Localize(*this, TitleText()); }
 
 void TVxAntiAgingTool::UpdateControls() {
   TVxBrushTool::UpdateControls();
-  brushui::UpdateLabels(*this, SmoothingText());
+  ShowOptionValues();
 }
 
 void TVxAntiAgingTool::LoadSettings(TVxSDFReader &reader) {
   TVxBrushTool::LoadSettings(reader);
-  brushui::LoadBrushNode(
-      reader, *this, GetSettingsId(), [this](bool on) { SetExpertMode(on); },
-      [this](TVxSDFReader &node) {
-        int32_t value = 0;
-        if (node.ReadInteger(5, value)) SetNaturalness(value);
-        if (node.ReadInteger(6, value)) SetSmoothingRadius(value);
-      });
+  LoadOptionNode(reader, GetSettingsId(), *this);
 }
 
 void TVxAntiAgingTool::SaveSettings(TVxSDFWriter &writer) {
   TVxBrushTool::SaveSettings(writer);
-  brushui::SaveBrushNode(writer, *this, GetSettingsId(), ExpertMode, [this](TVxSDFWriter &node) {
-    node.WriteInteger(5, Naturalness);
-    node.WriteInteger(6, Smoothing);
-  });
+  SaveOptionNode(writer, GetSettingsId(), *this);
 }
 
 void TVxAntiAgingTool::DocumentOpened(TVxGraphicsDocument *document) {
@@ -189,34 +132,35 @@ void TVxAntiAgingTool::ApplyInRect(const TVxRect &rect) {
   BlendBandsInRect(Bands, RemoveBand, *BackupPixels, CurrentMask(), rect, *ImagePixels);
 }
 
-const TVxDemoWordTable<TVxAntiAgingTool> &TVxAntiAgingTool::DemoWords() {
-  using TTool = TVxAntiAgingTool;
-  static const TVxDemoWord<TTool> words[] = {
-      brushui::ExpertModeWord<TTool>(),
+const TVxToolOptions<TVxAntiAgingTool> &TVxAntiAgingTool::Options() {
+  using T = TVxAntiAgingTool;
+  using TFrame = TVxAntiAgingFrame;
+  // Either radius changes the band: the decomposition is stale.
+  static const TVxToolOption<T> rows[] = {
+      brushui::ExpertModeOption<T>(),
       {.Word = "Naturalness",
-       .Args = TVxDemoArgs::Integer,
-       .Run =
-           [](TTool &tool, const TVxDemoCall &call) {
-             int32_t value = 0;
-             if (DemoParamNumber(call.Params, 0, value)) tool.SetNaturalness(value);
-           },
-       .Control = [](const TTool &tool) -> QObject * {
-         TVxAntiAgingFrame *frame = tool.BandFrame();
-         return frame ? frame->NaturalnessTrackBar : nullptr;
-       }},
+       .Label = [](const T &) { return Text(2659); },
+       .Min = 0,
+       .Max = NaturalnessMax,
+       .Value = &T::Naturalness,
+       .Changed = [](T &tool) { tool.Bands.Invalidate(2); },
+       .Control = FrameControl<T, TFrame, &TFrame::NaturalnessTrackBar>,
+       .Item = 5},
       {.Word = "Smoothing",
-       .Args = TVxDemoArgs::Integer,
-       .Run =
-           [](TTool &tool, const TVxDemoCall &call) {
-             int32_t value = 0;
-             if (DemoParamNumber(call.Params, 0, value)) tool.SetSmoothingRadius(value);
-           },
-       .Control = [](const TTool &tool) -> QObject * {
-         TVxAntiAgingFrame *frame = tool.BandFrame();
-         return frame ? frame->SmoothingTrackBar : nullptr;
-       }},
+       .Label = [](const T &tool) { return tool.SmoothingText(); },
+       .Min = SmoothingMin,
+       .Max = SmoothingMax,
+       .Value = &T::Smoothing,
+       .Changed = [](T &tool) { tool.Bands.Invalidate(2); },
+       .Control = FrameControl<T, TFrame, &TFrame::SmoothingTrackBar>,
+       .Item = 6},
   };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxToolOptions<T> options(rows);
+  return options;
+}
+
+const TVxDemoWordTable<TVxAntiAgingTool> &TVxAntiAgingTool::DemoWords() {
+  static const TVxDemoWordTable<TVxAntiAgingTool> table = Options().WordTable();
   return table;
 }
 

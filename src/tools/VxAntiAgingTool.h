@@ -55,8 +55,8 @@ class TVxAntiAgingTool : public TVxToolWords<TVxBrushTool, TVxAntiAgingTool> {
   // Decomposes the current document's backup image, shown on the progress meter.
   virtual void RecomputeBands();
 
-  // Each moves the frame's control when there is one, whose change then runs
-  // as for the user.
+  // Each runs as a change by the user would, values out of range clamped;
+  // the frame's control follows.
   void SetExpertMode(bool on);
   void SetNaturalness(int32_t n);
   void SetSmoothingRadius(int32_t n);
@@ -75,6 +75,8 @@ class TVxAntiAgingTool : public TVxToolWords<TVxBrushTool, TVxAntiAgingTool> {
                    TVxShiftState shift) override;
   void ApplyInRect(const TVxRect &rect) override;
 
+  // Expert Mode, Naturalness and Smoothing (items 4 to 6).
+  static const TVxToolOptions<TVxAntiAgingTool> &Options();
   static const TVxDemoWordTable<TVxAntiAgingTool> &DemoWords();
 
   TVxAntiAgingFrame *BandFrame() const;
@@ -92,11 +94,6 @@ class TVxAntiAgingTool : public TVxToolWords<TVxBrushTool, TVxAntiAgingTool> {
   void CreateToolUi(const TKind &kind);
   virtual QString TitleText() const;
   virtual QString SmoothingText() const;
-
- private:
-  void ExpertModeTBXCheckBoxChange(bool checked);
-  void NaturalnessTrackBarChange(int position);
-  void SmoothingTrackBarChange(int position);
 };
 
 // The product's skin smoothing: the same tool with a settings node of its own.

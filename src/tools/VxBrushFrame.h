@@ -10,14 +10,12 @@
 #include <QPointer>
 #include <QSlider>
 #include <QWidget>
-#include <functional>
 
-#include "demo/VxDemoWords.h"
 #include "framework/VxForms.h"
-#include "settings/VxSDF.h"
+#include "framework/VxText.h"
+#include "tools/VxToolOptions.h"
 
 class TVxBrushTool;
-class TVxProperties;
 
 class TVxBrushFrame : public TVxFrame {
   Q_OBJECT
@@ -52,8 +50,6 @@ class TVxBrushFrame : public TVxFrame {
 
   // Shows the opacity and hardness sliders only to experts.
   void ArrangeControls(bool expertMode);
-  // The label's text followed by ": " and the slider's position.
-  static void ShowValue(QLabel *label, const QString &text, const QSlider *slider);
 
  private:
   QSlider *AddSlider(const char *name, QLabel *&label);
@@ -63,8 +59,8 @@ class TVxBrushFrame : public TVxFrame {
 // TVxBrushFrame; a tool without a frame (no tool panel) gets no-ops.
 namespace brushui {
 
-// A slider named <name>TrackBar under its label <name>Label, appended to the
-// frame's column.
+// A slider named <name>TrackBar under its label <name>Label, whose buddy it
+// is, appended to the frame's column.
 QSlider *AddLabelledSlider(QWidget *frame, const char *name, QLabel *&label);
 
 // Binds the frame's size, opacity, hardness sliders and preview to the tool;
@@ -73,40 +69,25 @@ void BindFrame(TVxBrushTool &tool, TVxBrushFrame &frame);
 // Experts see opacity and hardness; everyone else paints with full opacity
 // and the given hardness, set (and recorded) through the tool's setters.
 void ArrangeControls(TVxBrushTool &tool, bool expertMode, int32_t defaultHardness);
-// Title, hint and label captions; the smoothing label's text when there is one.
-void Localize(TVxBrushTool &tool, const QString &title, const QString &smoothingLabel);
-// Label values of every visible slider.
-void UpdateLabels(TVxBrushTool &tool, const QString &smoothingLabel);
-// A script's on/off argument: true or false, or a number (0 is off).
-bool DemoParamBool(const TVxProperties &params, bool &value);
+// Title and hint, then the option rows' labels.
+void Localize(TVxBrushTool &tool, const QString &title);
 // The frame of the tool, or null.
 TVxBrushFrame *FrameOf(const TVxBrushTool &tool);
 
-// A brush tool's settings node id: items 1 to 4 are size, opacity, hardness
-// and Expert Mode, then the tool's own (from 5 on) through loadMore/saveMore.
-// Load calls setExpertMode for item 4 when present; a missing node changes
-// nothing.
-void LoadBrushNode(TVxSDFReader &reader, TVxBrushTool &tool, const TVxGUID &id,
-                   const std::function<void(bool)> &setExpertMode,
-                   const std::function<void(TVxSDFReader &)> &loadMore = {});
-void SaveBrushNode(TVxSDFWriter &writer, const TVxBrushTool &tool, const TVxGUID &id,
-                   bool expertMode, const std::function<void(TVxSDFWriter &)> &saveMore = {});
-
-// The Expert Mode check box as the script word "ExpertMode" of a tool with
-// SetExpertMode(bool) and a TVxBrushFrame.
+// The Expert Mode check box as an option row (item 4 of the settings node)
+// of a tool with a bool ExpertMode, ArrangeControls and a TVxBrushFrame.
 template <class TTool>
-TVxDemoWord<TTool> ExpertModeWord() {
+TVxToolOption<TTool> ExpertModeOption() {
   return {.Word = "ExpertMode",
-          .Args = TVxDemoArgs::Bool,
-          .Run =
-              [](TTool &tool, const TVxDemoCall &call) {
-                bool on = false;
-                if (DemoParamBool(call.Params, on)) tool.SetExpertMode(on);
-              },
-          .Control = [](const TTool &tool) -> QObject * {
+          .Kind = TVxOptionKind::Switch,
+          .Label = [](const TTool &) { return Text(2650); },
+          .Flag = &TTool::ExpertMode,
+          .Changed = [](TTool &tool) { tool.ArrangeControls(); },
+          .Control = [](const TTool &tool) -> QWidget * {
             TVxBrushFrame *frame = FrameOf(tool);
             return frame ? frame->ExpertModeTBXCheckBox : nullptr;
-          }};
+          },
+          .Item = 4};
 }
 
 }  // namespace brushui

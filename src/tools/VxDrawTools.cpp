@@ -4,9 +4,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
-#include <QSignalBlocker>
 
 #include "demo/VxDemoRecorder.h"
+#include "framework/VxText.h"
 #include "platform/VirtualKeys.h"
 #include "retouch/VxBrushMasks.h"
 #include "views/VxGraphicsView.h"
@@ -14,12 +14,11 @@
 
 namespace {
 
-// An integer word's argument, or nothing to do.
-template <class TTool>
-void RunIntegerWord(TTool &tool, const TVxDemoCall &call, void (TTool::*setter)(int32_t)) {
-  int32_t value = 0;
-  if (DemoParamNumber(call.Params, 0, value)) (tool.*setter)(value);
-}
+// Sliders over 0 to 255.
+constexpr int32_t ByteRangeTicks = 16;
+
+// Ticks at every tenth of the range.
+void TenTicks(QSlider *bar, int32_t max) { bar->setTickInterval(std::max(max / 10, 1)); }
 
 }  // namespace
 
@@ -35,28 +34,9 @@ void TVxDrawTool::InvalidateControls() {
   for (int i = 0; i < ControlCount(); ++i) Control(i)->InvalidateArea();
 }
 
-void TVxDrawTool::MoveTrackBar(QSlider *bar, int32_t value) {
-  if (!bar || bar->value() == value) return;
-  QSignalBlocker block(bar);
-  bar->setValue(value);
-}
+void TVxDrawTool::SetBrushSize(int32_t n) { Options().Set(*this, "Size", n); }
 
-void TVxDrawTool::SetBrushSize(int32_t n) {
-  if (n == Size || n < MinSize || n > MaxSize) return;
-  InvalidateControls();
-  Size = n;
-  SizeChanged();
-  MoveTrackBar(SizeTrackBar, n);
-  if (IsRecording()) DemoWords().Record(DemoPlayback, ToolName, "Size", {n});
-}
-
-void TVxDrawTool::SetOpacity(int32_t n) {
-  if (n == Opacity || n < 0 || n > 255) return;
-  Opacity = n;
-  OpacityChanged();
-  MoveTrackBar(OpacityTrackBar, n);
-  if (IsRecording()) DemoWords().Record(DemoPlayback, ToolName, "Opacity", {n});
-}
+void TVxDrawTool::SetOpacity(int32_t n) { Options().Set(*this, "Opacity", n); }
 
 bool TVxDrawTool::BeginStroke(TVxDrawToolControl *control, TVxMouseButton button,
                               TVxShiftState shift) {
@@ -99,38 +79,56 @@ void TVxDrawTool::DocumentClosing(TVxGraphicsDocument *document) {
 void TVxDrawTool::BindSizeTrackBar(QSlider *bar) {
   SizeTrackBar = bar;
   if (!bar) return;
-  bar->setRange(MinSize, MaxSize);
-  bar->setTickInterval(std::max(MaxSize / 10, 1));
+  Options().Bind(*this, "Size");
+  TenTicks(bar, MaxSize);
   bar->setTickPosition(QSlider::TicksBelow);
-  bar->setValue(Size);
-  connect(bar, &QSlider::valueChanged, this, [this](int position) { SetBrushSize(position); });
 }
 
 void TVxDrawTool::BindOpacityTrackBar(QSlider *bar) {
   OpacityTrackBar = bar;
   if (!bar) return;
-  bar->setRange(0, 255);
-  bar->setTickInterval(16);
+  Options().Bind(*this, "Opacity");
+  bar->setTickInterval(ByteRangeTicks);
   bar->setTickPosition(QSlider::TicksBelow);
-  bar->setValue(Opacity);
-  connect(bar, &QSlider::valueChanged, this, [this](int position) { SetOpacity(position); });
+}
+
+const TVxToolOptions<TVxDrawTool> &TVxDrawTool::Options() {
+  using T = TVxDrawTool;
+  static const TVxToolOption<T> rows[] = {
+      {.Word = "Size",
+       .Label = [](const T &) { return Text(154); },
+       .Range =
+           [](const T &tool, int32_t &min, int32_t &max) {
+             min = tool.MinSize;
+             max = tool.MaxSize;
+           },
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &T::Size,
+       // The old outline goes before the brush changes size.
+       .Put =
+           [](T &tool, int32_t n) {
+             tool.InvalidateControls();
+             tool.Size = n;
+           },
+       .Changed = [](T &tool) { tool.SizeChanged(); },
+       .Control = ToolControl<T, &T::SizeTrackBar>,
+       .Item = 1},
+      {.Word = "Opacity",
+       .Label = [](const T &) { return Text(2008); },
+       .Min = 0,
+       .Max = 255,
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &T::Opacity,
+       .Changed = [](T &tool) { tool.OpacityChanged(); },
+       .Control = ToolControl<T, &T::OpacityTrackBar>,
+       .Item = 2},
+  };
+  static const TVxToolOptions<T> options(rows);
+  return options;
 }
 
 const TVxDemoWordTable<TVxDrawTool> &TVxDrawTool::DemoWords() {
-  using TTool = TVxDrawTool;
-  static const TVxDemoWord<TTool> words[] = {
-      {.Word = "Size",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { RunIntegerWord(tool, call, &TTool::SetBrushSize); },
-       .Control = [](const TTool &tool) -> QObject * { return tool.SizeTrackBar.data(); }},
-      {.Word = "Opacity",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { RunIntegerWord(tool, call, &TTool::SetOpacity); },
-       .Control = [](const TTool &tool) -> QObject * { return tool.OpacityTrackBar.data(); }},
-  };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TVxDrawTool> table = Options().WordTable();
   return table;
 }
 
@@ -362,34 +360,35 @@ void TVxBrushTool::RebuildBrushMask() {
   TVxMaskDrawTool::RebuildBrushMask();
 }
 
-void TVxBrushTool::SetHardness(int32_t n) {
-  if (n == Hardness || n < 0 || n > 255) return;
-  Hardness = n;
-  RebuildBrushMask();
-  MoveTrackBar(HardnessTrackBar, n);
-  if (IsRecording()) DemoWords().Record(DemoPlayback, ToolName, "Hardness", {n});
-}
+void TVxBrushTool::SetHardness(int32_t n) { Options().Set(*this, "Hardness", n); }
 
 void TVxBrushTool::BindHardnessTrackBar(QSlider *bar) {
   HardnessTrackBar = bar;
   if (!bar) return;
-  bar->setRange(0, 255);
-  bar->setTickInterval(16);
+  Options().Bind(*this, "Hardness");
+  bar->setTickInterval(ByteRangeTicks);
   bar->setTickPosition(QSlider::TicksBelow);
-  bar->setValue(Hardness);
-  connect(bar, &QSlider::valueChanged, this, [this](int position) { SetHardness(position); });
+}
+
+const TVxToolOptions<TVxBrushTool> &TVxBrushTool::Options() {
+  using T = TVxBrushTool;
+  static const TVxToolOption<T> rows[] = {
+      {.Word = "Hardness",
+       .Label = [](const T &) { return Text(2009); },
+       .Min = 0,
+       .Max = 255,
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &T::Hardness,
+       .Changed = [](T &tool) { tool.RebuildBrushMask(); },
+       .Control = ToolControl<T, &T::HardnessTrackBar>,
+       .Item = 3},
+  };
+  static const TVxToolOptions<T> options(rows);
+  return options;
 }
 
 const TVxDemoWordTable<TVxBrushTool> &TVxBrushTool::DemoWords() {
-  using TTool = TVxBrushTool;
-  static const TVxDemoWord<TTool> words[] = {
-      {.Word = "Hardness",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { RunIntegerWord(tool, call, &TTool::SetHardness); },
-       .Control = [](const TTool &tool) -> QObject * { return tool.HardnessTrackBar.data(); }},
-  };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TVxBrushTool> table = Options().WordTable();
   return table;
 }
 
@@ -431,18 +430,10 @@ TVxCustomBlurBrushTool::TVxCustomBlurBrushTool(QObject *owner) : TVxToolWords(ow
 
 void TVxCustomBlurBrushTool::RebuildSmoothingMask() { Blur.SetSmoothing(Smoothing); }
 
-void TVxCustomBlurBrushTool::SetSmoothing(int32_t n) {
-  if (n == Smoothing || n < MinSize || n > MaxSize) return;
-  Smoothing = n;
-  RebuildSmoothingMask();
-  MoveTrackBar(SmoothingTrackBar, n);
-  // Following the size, the size's own line already says it.
-  if (IsRecording() && !SmoothingFollowsSize)
-    DemoWords().Record(DemoPlayback, ToolName, "Smoothing", {n});
-}
+void TVxCustomBlurBrushTool::SetSmoothing(int32_t n) { Options().Set(*this, "Smoothing", n); }
 
-void TVxCustomBlurBrushTool::SetBrushSize(int32_t n) {
-  TVxBrushTool::SetBrushSize(n);
+void TVxCustomBlurBrushTool::SizeChanged() {
+  TVxBrushTool::SizeChanged();
   if (SmoothingFollowsSize) SetSmoothing(Size);
 }
 
@@ -459,22 +450,33 @@ TVxBGR TVxCustomBlurBrushTool::BlurredColourAt(int32_t x, int32_t y) {
 void TVxCustomBlurBrushTool::BindSmoothingTrackBar(QSlider *bar) {
   SmoothingTrackBar = bar;
   if (!bar) return;
-  bar->setRange(MinSize, MaxSize);
-  bar->setTickInterval(std::max(MaxSize / 10, 1));
+  Options().Bind(*this, "Smoothing");
+  TenTicks(bar, MaxSize);
   bar->setTickPosition(QSlider::TicksBelow);
-  bar->setValue(Smoothing);
-  connect(bar, &QSlider::valueChanged, this, [this](int position) { SetSmoothing(position); });
+}
+
+const TVxToolOptions<TVxCustomBlurBrushTool> &TVxCustomBlurBrushTool::Options() {
+  using T = TVxCustomBlurBrushTool;
+  static const TVxToolOption<T> rows[] = {
+      {.Word = "Smoothing",
+       .Label = [](const T &) { return Text(536); },
+       .Range =
+           [](const T &tool, int32_t &min, int32_t &max) {
+             min = tool.MinSize;
+             max = tool.MaxSize;
+           },
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &T::Smoothing,
+       .Changed = [](T &tool) { tool.RebuildSmoothingMask(); },
+       // Following the size, the size's own line already says it.
+       .Recorded = [](const T &tool) { return !tool.SmoothingFollowsSize; },
+       .Control = ToolControl<T, &T::SmoothingTrackBar>},
+  };
+  static const TVxToolOptions<T> options(rows);
+  return options;
 }
 
 const TVxDemoWordTable<TVxCustomBlurBrushTool> &TVxCustomBlurBrushTool::DemoWords() {
-  using TTool = TVxCustomBlurBrushTool;
-  static const TVxDemoWord<TTool> words[] = {
-      {.Word = "Smoothing",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &tool,
-                 const TVxDemoCall &call) { RunIntegerWord(tool, call, &TTool::SetSmoothing); },
-       .Control = [](const TTool &tool) -> QObject * { return tool.SmoothingTrackBar.data(); }},
-  };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TVxCustomBlurBrushTool> table = Options().WordTable();
   return table;
 }

@@ -15,6 +15,7 @@
 #include "imaging/VxPixelMask.h"
 #include "retouch/VxBlurredColours.h"
 #include "tools/VxGraphicsTool.h"
+#include "tools/VxToolOptions.h"
 #include "tools/VxToolWords.h"
 
 class TVxDrawToolControl;
@@ -45,11 +46,13 @@ class TVxDrawTool : public TVxToolWords<TVxGraphicsTool, TVxDrawTool> {
   int32_t Opacity = 255;
   QPointer<QSlider> OpacityTrackBar;
 
+  // What follows a change of the option, however it was made (setter,
+  // slider, script word, settings): override these, not the setters.
   virtual void SizeChanged() {}
-  // Ignored when n is the current size or out of range.
-  virtual void SetBrushSize(int32_t n);
   virtual void OpacityChanged() {}
-  virtual void SetOpacity(int32_t n);
+  // Ignored when n is the current value or out of range.
+  void SetBrushSize(int32_t n);
+  void SetOpacity(int32_t n);
   // Opens the edit the stroke's dabs go into.
   virtual bool BeginStroke(TVxDrawToolControl *control, TVxMouseButton button, TVxShiftState shift);
   // One dab over rect; nothing outside the image is applied or reported.
@@ -71,13 +74,13 @@ class TVxDrawTool : public TVxToolWords<TVxGraphicsTool, TVxDrawTool> {
   void BindSizeTrackBar(QSlider *bar);
   void BindOpacityTrackBar(QSlider *bar);
 
+  // Size (item 1) and Opacity (item 2).
+  static const TVxToolOptions<TVxDrawTool> &Options();
   static const TVxDemoWordTable<TVxDrawTool> &DemoWords();
 
  protected:
   // Invalidates every control's outline, e.g. before the brush changes size.
   void InvalidateControls();
-  // Moves bar to value without running its change handler again.
-  static void MoveTrackBar(QSlider *bar, int32_t value);
 };
 
 class TVxDrawToolControl : public TVxGraphicsToolControl {
@@ -166,10 +169,13 @@ class TVxBrushTool : public TVxToolWords<TVxMaskDrawTool, TVxBrushTool> {
   int32_t Hardness = 128;
   QPointer<QSlider> HardnessTrackBar;
 
-  virtual void SetHardness(int32_t n);
+  // Ignored when n is the current hardness or outside 0 to 255.
+  void SetHardness(int32_t n);
   void RebuildBrushMask() override;
   void BindHardnessTrackBar(QSlider *bar);
 
+  // Hardness (item 3).
+  static const TVxToolOptions<TVxBrushTool> &Options();
   static const TVxDemoWordTable<TVxBrushTool> &DemoWords();
 };
 
@@ -196,13 +202,16 @@ class TVxCustomBlurBrushTool : public TVxToolWords<TVxBrushTool, TVxCustomBlurBr
   bool SmoothingFollowsSize = true;
   QPointer<QSlider> SmoothingTrackBar;
 
-  virtual void SetSmoothing(int32_t n);
+  void SetSmoothing(int32_t n);
   virtual void RebuildSmoothingMask();
-  void SetBrushSize(int32_t n) override;
+  // The disc follows the size unless it was set apart.
+  void SizeChanged() override;
   void EndStroke() override;
   // The mean of the backup under the disc around (x, y), itself left out.
   TVxBGR BlurredColourAt(int32_t x, int32_t y);
   void BindSmoothingTrackBar(QSlider *bar);
 
+  // Smoothing, not kept in the settings.
+  static const TVxToolOptions<TVxCustomBlurBrushTool> &Options();
   static const TVxDemoWordTable<TVxCustomBlurBrushTool> &DemoWords();
 };

@@ -74,6 +74,15 @@ class TVxGraphicsTool : public TVxModuleWithControls,
   // The tool's own word, ToolName: clicks its button, which is its point.
   static const TVxDemoWordTable<TVxGraphicsTool> &DemoWords();
 
+  // The option rows (tools/VxToolOptions.h) of every class of the tool that
+  // declares a table, base classes first; TVxToolWords provides them. Load
+  // and save work inside the settings node the tool has opened.
+  virtual void LoadOptions(TVxSDFReader &) {}
+  virtual void SaveOptions(TVxSDFWriter &) {}
+  // Labels and check boxes read their texts; slider labels add the value.
+  virtual void LocalizeOptions() {}
+  virtual void ShowOptionValues() {}
+
   virtual void AddControl(TVxGraphicsToolControl *control);
   virtual void RemoveControl(TVxGraphicsToolControl *control);
   // A new input object in view when the tool has a control class; null otherwise.

@@ -47,6 +47,7 @@ TVxHandInpaintingFrame::TVxHandInpaintingFrame(QWidget *parent) : TVxFrame(paren
   SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
   SizeTrackBar = new QSlider(Qt::Horizontal, this);
   SizeTrackBar->setObjectName(QStringLiteral("SizeTrackBar"));
+  SizeLabel->setBuddy(SizeTrackBar);
   SizeTrackBar->setTickPosition(QSlider::TicksBelow);
 
   ImagePanel = NamedPanel(this, "ImagePanel");

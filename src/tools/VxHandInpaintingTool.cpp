@@ -23,12 +23,6 @@ constexpr double LongDefectFraction = 0.2;
 constexpr int32_t CorrectionOrder = 2;
 constexpr int32_t PanelWidth = 264;
 
-bool DemoBool(const TVxProperties &params) {
-  int32_t number = 0;
-  if (DemoParamNumber(params, 0, number)) return number != 0;
-  return DemoParamText(params, 0).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 int32_t DemoInteger(const TVxProperties &params) {
   int32_t number = 0;
   DemoParamNumber(params, 0, number);
@@ -63,19 +57,10 @@ TVxHandInpaintingTool::~TVxHandInpaintingTool() = default;
 
 void TVxHandInpaintingTool::ConnectFrame() {
   if (!HandFrame) return;
-  QSlider *size = HandFrame->SizeTrackBar;
-  size->setRange(MinSize, MaxSize);
-  size->setTickInterval(MaxSize / 10);
-  size->setValue(Size);
-  connect(size, &QSlider::valueChanged, this, [this](int value) { SetBrushSize(value); });
+  Options().Bind(*this);
+  HandFrame->SizeTrackBar->setTickInterval(MaxSize / 10);
   connect(HandFrame->AdjustmentTBXCheckBox, &QCheckBox::toggled, this,
           [this] { AdjustmentTBXCheckBoxChange(); });
-  connect(HandFrame->AntiAliasingTBXCheckBox, &QCheckBox::toggled, this,
-          [this] { AntiAliasingTBXCheckBoxChange(); });
-  connect(HandFrame->AutoReflectionTBXCheckBox, &QCheckBox::toggled, this,
-          [this] { AutoReflectionTBXCheckBoxChange(); });
-  connect(HandFrame->LongDefectTBXCheckBox, &QCheckBox::toggled, this,
-          [this] { LongDefectTBXCheckBoxChange(); });
   for (QToolButton *button : HandFrame->ReflectionButtons)
     connect(button, &QToolButton::clicked, this,
             [this, button] { arNorthSpeedButtonClick(button->property("Tag").toInt()); });
@@ -109,13 +94,10 @@ void TVxHandInpaintingTool::RebuildBrushMask() {
 
 // --- options -----------------------------------------------------------------
 
-void TVxHandInpaintingTool::SetBrushSize(int32_t size) {
-  if (size == Size || size < MinSize || size > MaxSize) return;
-  for (int i = 0; i < ControlCount(); ++i) Control(i)->InvalidateArea();
-  Size = size;
+void TVxHandInpaintingTool::SetBrushSize(int32_t size) { Options().Set(*this, "Size", size); }
+
+void TVxHandInpaintingTool::SizeChanged() {
   RebuildBrushMask();
-  if (HandFrame) HandFrame->SizeTrackBar->setValue(size);
-  if (IsRecording()) RecordDemoLine(DemoPlayback, (ToolName + "Size").toStdString(), {size});
   if (ChoosingSource) return;
   const int32_t before = Preview.Width;
   ResizePreview();
@@ -129,10 +111,7 @@ void TVxHandInpaintingTool::SetAdjustmentMode(int32_t mode) {
   AdjustmentMode = mode;
 }
 
-void TVxHandInpaintingTool::SetAntiAliasing(bool on) {
-  AntiAliasing = on;
-  if (HandFrame) HandFrame->AntiAliasingTBXCheckBox->setChecked(on);
-}
+void TVxHandInpaintingTool::SetAntiAliasing(bool on) { Options().Set(*this, "AntiAliasing", on); }
 
 void TVxHandInpaintingTool::SetReflection(int32_t reflection) {
   if (reflection < 0 || reflection > 7) return;
@@ -141,14 +120,10 @@ void TVxHandInpaintingTool::SetReflection(int32_t reflection) {
 }
 
 void TVxHandInpaintingTool::SetAutoReflection(bool on) {
-  AutoReflection = on;
-  if (HandFrame) HandFrame->AutoReflectionTBXCheckBox->setChecked(on);
+  Options().Set(*this, "AutoReflection", on);
 }
 
-void TVxHandInpaintingTool::SetLongDefect(bool on) {
-  LongDefect = on;
-  if (HandFrame) HandFrame->LongDefectTBXCheckBox->setChecked(on);
-}
+void TVxHandInpaintingTool::SetLongDefect(bool on) { Options().Set(*this, "LongDefect", on); }
 
 void TVxHandInpaintingTool::ApplyPreset(bool showReflections) {
   OptionsVisible = false;
@@ -302,23 +277,6 @@ void TVxHandInpaintingTool::AdjustmentTBXCheckBoxChange() {
   RecordOption("Adjustment", "Adjustment", AdjustmentMode);
 }
 
-void TVxHandInpaintingTool::AntiAliasingTBXCheckBoxChange() {
-  AntiAliasing = HandFrame->AntiAliasingTBXCheckBox->isChecked();
-  NeedsPrepare = true;
-  RecordOption("AntiAliasing", "AntiAliasing", AntiAliasing ? 1 : 0);
-}
-
-void TVxHandInpaintingTool::AutoReflectionTBXCheckBoxChange() {
-  AutoReflection = HandFrame->AutoReflectionTBXCheckBox->isChecked();
-  RecordOption("AutoReflection", "AutoReflection", AutoReflection ? 1 : 0);
-}
-
-void TVxHandInpaintingTool::LongDefectTBXCheckBoxChange() {
-  LongDefect = HandFrame->LongDefectTBXCheckBox->isChecked();
-  NeedsPrepare = true;
-  RecordOption("LongDefect", "LongDefect", LongDefect ? 1 : 0);
-}
-
 void TVxHandInpaintingTool::arNorthSpeedButtonClick(int tag) {
   SetReflection(tag);
   RecordOption(TVxHandInpaintingFrame::ReflectionButtonNames()[static_cast<size_t>(tag & 7)],
@@ -339,7 +297,7 @@ void TVxHandInpaintingTool::Localize() {
     Button->setText(Text(2450));
     Button->setToolTip(Text(2450));
   }
-  if (HandFrame) HandFrame->SizeLabel->setText(Text(154) + QStringLiteral(":"));
+  LocalizeOptions();
 }
 
 void TVxHandInpaintingTool::UpdateControls() {
@@ -348,7 +306,7 @@ void TVxHandInpaintingTool::UpdateControls() {
   const bool enabled = HandFrame->ControlsEnabled();
   HandFrame->SizeLabel->setEnabled(enabled && !ChoosingSource);
   HandFrame->SizeTrackBar->setEnabled(enabled && !ChoosingSource);
-  HandFrame->SizeLabel->setText(Text(154) + QStringLiteral(": ") + QString::number(Size));
+  ShowOptionValues();
   HandFrame->CancelTBXButton->setEnabled(ChoosingSource);
   HandFrame->OptionsPanel->setVisible(OptionsVisible);
 }
@@ -408,26 +366,10 @@ const TVxDemoWordTable<TVxHandInpaintingTool> &TVxHandInpaintingTool::DemoWords(
       {.Word = "AreaReflection",
        .Args = TVxDemoArgs::Integer,
        .Run = [](TTool &t, const TVxDemoCall &c) { t.SetReflection(DemoInteger(c.Params)); }},
-      {.Word = "AutoReflection",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetAutoReflection(DemoBool(c.Params)); },
-       .Control = FrameControl<&F::AutoReflectionTBXCheckBox>},
-      {.Word = "LongDefect",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetLongDefect(DemoBool(c.Params)); },
-       .Control = FrameControl<&F::LongDefectTBXCheckBox>},
-      {.Word = "AntiAliasing",
-       .Args = TVxDemoArgs::Bool,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetAntiAliasing(DemoBool(c.Params)); },
-       .Control = FrameControl<&F::AntiAliasingTBXCheckBox>},
       {.Word = "CancelButton",
        .Run = [](TTool &t, const TVxDemoCall &) { t.CancelPatch(); },
        .Control = FrameControl<&F::CancelTBXButton>},
       {.Word = "TargetImage", .Control = FrameControl<&F::TargetImage>},
-      {.Word = "Size",
-       .Args = TVxDemoArgs::Integer,
-       .Run = [](TTool &t, const TVxDemoCall &c) { t.SetBrushSize(DemoInteger(c.Params)); },
-       .Control = FrameControl<&F::SizeTrackBar>},
       {.Word = "arNorthSpeedButton", .Control = ReflectionButton<0>},
       {.Word = "arNorthReflexSpeedButton", .Control = ReflectionButton<1>},
       {.Word = "arEastSpeedButton", .Control = ReflectionButton<2>},
@@ -437,8 +379,48 @@ const TVxDemoWordTable<TVxHandInpaintingTool> &TVxHandInpaintingTool::DemoWords(
       {.Word = "arWestSpeedButton", .Control = ReflectionButton<6>},
       {.Word = "arWestReflexSpeedButton", .Control = ReflectionButton<7>},
   };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TTool> table = Options().WordTable(words);
   return table;
+}
+
+const TVxToolOptions<TVxHandInpaintingTool> &TVxHandInpaintingTool::Options() {
+  using F = TVxHandInpaintingFrame;
+  // A changed patch shape or edge needs the engine prepared again.
+  static const TVxToolOption<TTool> rows[] = {
+      {.Word = "Size",
+       .Label = [](const TTool &) { return Text(154); },
+       .Min = MinSize,
+       .Max = MaxSize,
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &TTool::Size,
+       .Put =
+           [](TTool &tool, int32_t size) {
+             for (int i = 0; i < tool.ControlCount(); ++i) tool.Control(i)->InvalidateArea();
+             tool.Size = size;
+           },
+       .Changed = [](TTool &tool) { tool.SizeChanged(); },
+       .Control = ::FrameControl<TTool, F, &F::SizeTrackBar>,
+       .Recording = TVxOptionRecording::Line},
+      {.Word = "AutoReflection",
+       .Kind = TVxOptionKind::Switch,
+       .Default = 0,
+       .Flag = &TTool::AutoReflection,
+       .Control = ::FrameControl<TTool, F, &F::AutoReflectionTBXCheckBox>},
+      {.Word = "LongDefect",
+       .Kind = TVxOptionKind::Switch,
+       .Default = 0,
+       .Flag = &TTool::LongDefect,
+       .Changed = [](TTool &tool) { tool.NeedsPrepare = true; },
+       .Control = ::FrameControl<TTool, F, &F::LongDefectTBXCheckBox>},
+      {.Word = "AntiAliasing",
+       .Kind = TVxOptionKind::Switch,
+       .Default = 0,
+       .Flag = &TTool::AntiAliasing,
+       .Changed = [](TTool &tool) { tool.NeedsPrepare = true; },
+       .Control = ::FrameControl<TTool, F, &F::AntiAliasingTBXCheckBox>},
+  };
+  static const TVxToolOptions<TTool> options(rows);
+  return options;
 }
 
 // --- TVxHandInpaintingToolControl --------------------------------------------

@@ -75,11 +75,16 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   void AbortInteraction() override;
   void ActivateTool() override;
 
+  // Size and the AutoReflection, LongDefect and AntiAliasing check boxes;
+  // none is kept in the settings.
+  static const TVxToolOptions<TVxHandInpaintingTool> &Options();
   static const TVxDemoWordTable<TVxHandInpaintingTool> &DemoWords();
 
  private:
   void ConnectFrame();
   void RebuildBrushMask();
+  // The brush and the preview follow the size.
+  void SizeChanged();
   // The target: a new engine over TargetRect, or the live patch from SourceRect.
   void ApplyInRect();
   void PrepareEngine();
@@ -87,9 +92,6 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   void UpdatePreviewVisibility();
   // The frame's events, as the user's changes; each records itself.
   void AdjustmentTBXCheckBoxChange();
-  void AntiAliasingTBXCheckBoxChange();
-  void AutoReflectionTBXCheckBoxChange();
-  void LongDefectTBXCheckBoxChange();
   void arNorthSpeedButtonClick(int tag);
   void CancelTBXButtonClick();
   void RecordOption(const char *control, const char *word, int32_t value);

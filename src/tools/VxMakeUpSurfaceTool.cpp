@@ -21,8 +21,6 @@ constexpr int CrossArm = 7;
 constexpr int VkP = 'P';
 const TVxRect SwatchEllipse{0, 0, 80, 41};
 
-QString LabelText(const QString &text) { return text + QStringLiteral(":"); }
-
 // Red in the low byte, then green, then blue: how the settings keep colours.
 int32_t PackColour(const TVxBGR &colour) {
   return colour.Red | (colour.Green << 8) | (colour.Blue << 16);
@@ -86,19 +84,12 @@ void TVxMakeUpSurfaceTool::BindMakeUpFrame(TVxMakeUpSurfaceFrame &frame) {
   BindSizeTrackBar(frame.SizeTrackBar);
   BindOpacityTrackBar(frame.OpacityTrackBar);
   BindHardnessTrackBar(frame.HardnessTrackBar);
-  frame.BrightnessTrackBar->setRange(0, 255);
+  Options().Bind(*this);
   frame.BrightnessTrackBar->setTickInterval(16);
-  connect(frame.BrightnessTrackBar, &QSlider::valueChanged, this, [this](int position) {
-    SetBrightness(position);
-    RecordWord("Brightness", {static_cast<int32_t>(position)});
-  });
   connect(frame.ColorSelectorTntSpeedButton, &QToolButton::clicked, this, [this](bool checked) {
     ColorSelector = checked;
     RefreshPointerCursor();
     RecordWord("ColorSelector", {static_cast<int32_t>(checked)});
-  });
-  connect(frame.TintTBXCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
-    SetMode(checked ? TMakeUpMode::Luminosity : TMakeUpMode::Normal);
   });
   connect(frame.AxisGroup, &QButtonGroup::idClicked, this,
           [this](int axis) { AxisButtonClick(axis); });
@@ -132,17 +123,7 @@ void TVxMakeUpSurfaceTool::RecordWord(std::string_view word,
 }
 
 void TVxMakeUpSurfaceTool::SetMode(TMakeUpMode mode) {
-  if (mode == Mode) return;
-  Mode = mode;
-  const bool tint = mode == TMakeUpMode::Luminosity;
-  if (TVxMakeUpSurfaceFrame *frame = MakeUpFrame()) {
-    const QSignalBlocker quiet(frame->TintTBXCheckBox);
-    frame->TintTBXCheckBox->setChecked(tint);
-  }
-  Palette.SetTint(tint);
-  SyncControls();
-  UpdateControls();
-  RecordWord(tint ? "LuminosityMode" : "NormalMode");
+  Options().Set(*this, "LuminosityMode", mode == TMakeUpMode::Luminosity);
 }
 
 void TVxMakeUpSurfaceTool::SetColorSelector(bool on) {
@@ -264,11 +245,7 @@ void TVxMakeUpSurfaceTool::Localize() {
   TVxMakeUpSurfaceFrame *frame = MakeUpFrame();
   if (!frame) return;
   frame->TitleLabel->setText(caption);
-  frame->SizeLabel->setText(LabelText(Text(154)));
-  frame->OpacityLabel->setText(LabelText(Text(2008)));
-  frame->HardnessLabel->setText(LabelText(Text(2009)));
-  frame->BrightnessTBXLabel->setText(LabelText(Text(550)));
-  frame->TintTBXCheckBox->setText(Text(2610));
+  LocalizeOptions();
   frame->RedTntSpeedButton->setText(Text(540));
   frame->GreenTntSpeedButton->setText(Text(541));
   frame->BlueTntSpeedButton->setText(Text(542));
@@ -282,12 +259,7 @@ void TVxMakeUpSurfaceTool::UpdateControls() {
   const bool ownBrightness = Mode != TMakeUpMode::Luminosity;
   frame->BrightnessTrackBar->setEnabled(ownBrightness && frame->ControlsEnabled());
   frame->BrightnessTBXLabel->setEnabled(ownBrightness && frame->ControlsEnabled());
-  const auto show = [](QLabel *label, const QString &text, const QSlider *slider) {
-    const QString caption = text + QStringLiteral(": ") + QString::number(slider->value());
-    if (label->text() != caption) label->setText(caption);
-  };
-  show(frame->SizeLabel, Text(154), frame->SizeTrackBar);
-  show(frame->BrightnessTBXLabel, Text(550), frame->BrightnessTrackBar);
+  ShowOptionValues();
 }
 
 void TVxMakeUpSurfaceTool::LoadSettings(TVxSDFReader &reader) {
@@ -354,6 +326,39 @@ void TVxMakeUpSurfaceTool::EndStroke() {
   SetColorSelector(false);
 }
 
+const TVxToolOptions<TVxMakeUpSurfaceTool> &TVxMakeUpSurfaceTool::Options() {
+  using T = TVxMakeUpSurfaceTool;
+  using TFrame = TVxMakeUpSurfaceFrame;
+  static const TVxToolOption<T> rows[] = {
+      {.Word = "Brightness",
+       .Label = [](const T &) { return Text(550); },
+       .Min = 0,
+       .Max = 255,
+       .Get = [](const T &tool) { return tool.Palette.Brightness; },
+       .Put = [](T &tool, int32_t value) { tool.SetBrightness(value); },
+       .Control = FrameControl<T, TFrame, &TFrame::BrightnessTrackBar>},
+      // A tint takes its brightness from the photo.
+      {.Word = "LuminosityMode",
+       .OffWord = "NormalMode",
+       .Kind = TVxOptionKind::Switch,
+       .Label = [](const T &) { return Text(2610); },
+       .Get = [](const T &tool) { return tool.Mode == TMakeUpMode::Luminosity ? 1 : 0; },
+       .Put =
+           [](T &tool, int32_t tint) {
+             tool.Mode = tint != 0 ? TMakeUpMode::Luminosity : TMakeUpMode::Normal;
+             tool.Palette.SetTint(tint != 0);
+           },
+       .Changed =
+           [](T &tool) {
+             tool.SyncControls();
+             tool.UpdateControls();
+           },
+       .Control = FrameControl<T, TFrame, &TFrame::TintTBXCheckBox>},
+  };
+  static const TVxToolOptions<T> options(rows);
+  return options;
+}
+
 const TVxDemoWordTable<TVxMakeUpSurfaceTool> &TVxMakeUpSurfaceTool::DemoWords() {
   using TTool = TVxMakeUpSurfaceTool;
   using TFrame = TVxMakeUpSurfaceFrame;
@@ -378,22 +383,6 @@ const TVxDemoWordTable<TVxMakeUpSurfaceTool> &TVxMakeUpSurfaceTool::DemoWords() 
        .Control = [](const TTool &tool) -> QObject * {
          TFrame *frame = tool.MakeUpFrame();
          return frame ? frame->ColorTntPaintBox : nullptr;
-       }},
-      {.Word = "Brightness",
-       .Args = TVxDemoArgs::Integer,
-       .Run =
-           [](TTool &tool, const TVxDemoCall &call) {
-             int32_t value = 0;
-             TFrame *frame = tool.MakeUpFrame();
-             if (!DemoParamNumber(call.Params, 0, value)) return;
-             if (frame)
-               frame->BrightnessTrackBar->setValue(value);
-             else
-               tool.SetBrightness(value);
-           },
-       .Control = [](const TTool &tool) -> QObject * {
-         TFrame *frame = tool.MakeUpFrame();
-         return frame ? frame->BrightnessTrackBar : nullptr;
        }},
       {.Word = "Red",
        .Run = [](TTool &tool, const TVxDemoCall &) { tool.AxisButtonClick(1); },
@@ -425,20 +414,8 @@ const TVxDemoWordTable<TVxMakeUpSurfaceTool> &TVxMakeUpSurfaceTool::DemoWords() 
          TFrame *frame = tool.MakeUpFrame();
          return frame ? frame->PaletteTntPaintBox : nullptr;
        }},
-      {.Word = "NormalMode",
-       .Run = [](TTool &tool, const TVxDemoCall &) { tool.SetMode(TMakeUpMode::Normal); },
-       .Control = [](const TTool &tool) -> QObject * {
-         TFrame *frame = tool.MakeUpFrame();
-         return frame ? frame->TintTBXCheckBox : nullptr;
-       }},
-      {.Word = "LuminosityMode",
-       .Run = [](TTool &tool, const TVxDemoCall &) { tool.SetMode(TMakeUpMode::Luminosity); },
-       .Control = [](const TTool &tool) -> QObject * {
-         TFrame *frame = tool.MakeUpFrame();
-         return frame ? frame->TintTBXCheckBox : nullptr;
-       }},
   };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TTool> table = Options().WordTable(words);
   return table;
 }
 

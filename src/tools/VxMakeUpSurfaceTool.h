@@ -31,6 +31,7 @@ class TVxMakeUpSurfaceTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxMake
   virtual TVxGUID GetSettingsId() const { return SettingsGuid; }
   TVxMakeUpSurfaceFrame *MakeUpFrame() const;
 
+  // Records when it changes; the Tint check box follows.
   void SetMode(TMakeUpMode mode);
   void SetColorSelector(bool on);
   void PickPalettePoint(int32_t x, int32_t y);
@@ -38,6 +39,8 @@ class TVxMakeUpSurfaceTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxMake
   void PickColour();
   // The brightness of the photo around the brush becomes the palette's.
   void AutoBrightness();
+  // The palette's brightness, slider and labels; not recorded (the option
+  // Brightness is).
   void SetBrightness(int32_t brightness);
   void SetAxis(int32_t axis);
   // Computes the detail layer when it is stale, under the hourglass.
@@ -56,6 +59,8 @@ class TVxMakeUpSurfaceTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxMake
   void ApplyInRect(const TVxRect &rect) override;
   void EndStroke() override;
 
+  // Brightness and the Tint check box (LuminosityMode / NormalMode).
+  static const TVxToolOptions<TVxMakeUpSurfaceTool> &Options();
   static const TVxDemoWordTable<TVxMakeUpSurfaceTool> &DemoWords();
 
   // The frame's events.

@@ -16,8 +16,7 @@ TVxSmudgeTool::TVxSmudgeTool(QObject *owner) : TVxToolWords(owner) {
     // The disc follows the size; its own slider is not offered.
     frame->SmoothingLabel->hide();
     frame->SmoothingTrackBar->hide();
-    connect(frame->ExpertModeTBXCheckBox, &QCheckBox::toggled, this,
-            [this](bool checked) { ExpertModeTBXCheckBoxChange(checked); });
+    Options().Bind(*this);
   }
   ToolName = QStringLiteral("Smudge");
   SetExpertMode(false);
@@ -26,20 +25,10 @@ TVxSmudgeTool::TVxSmudgeTool(QObject *owner) : TVxToolWords(owner) {
 
 TVxSmudgeFrame *TVxSmudgeTool::SmudgeFrame() const { return qobject_cast<TVxSmudgeFrame *>(Frame); }
 
-void TVxSmudgeTool::SetExpertMode(bool on) {
-  if (TVxSmudgeFrame *frame = SmudgeFrame()) frame->ExpertModeTBXCheckBox->setChecked(on);
-  ExpertMode = on;
-}
+void TVxSmudgeTool::SetExpertMode(bool on) { Options().Set(*this, "ExpertMode", on); }
 
 void TVxSmudgeTool::ArrangeControls() {
   brushui::ArrangeControls(*this, ExpertMode, NonExpertHardness);
-}
-
-void TVxSmudgeTool::ExpertModeTBXCheckBoxChange(bool checked) {
-  ExpertMode = checked;
-  ArrangeControls();
-  if (IsRecording())
-    DemoWords().Record(DemoPlayback, ToolName, "ExpertMode", {static_cast<int32_t>(checked)});
 }
 
 bool TVxSmudgeTool::BeginStroke(TVxDrawToolControl *control, TVxMouseButton button,
@@ -54,28 +43,32 @@ void TVxSmudgeTool::ApplyInRect(const TVxRect &rect) {
   BlendTowardsBlurInRect(Blur, *BackupPixels, CurrentMask(), rect, *ImagePixels);
 }
 
-void TVxSmudgeTool::Localize() { brushui::Localize(*this, Text(2651), Text(536)); }
+void TVxSmudgeTool::Localize() { brushui::Localize(*this, Text(2651)); }
 
 void TVxSmudgeTool::UpdateControls() {
   TVxCustomBlurBrushTool::UpdateControls();
-  brushui::UpdateLabels(*this, Text(536));
+  ShowOptionValues();
 }
 
 void TVxSmudgeTool::LoadSettings(TVxSDFReader &reader) {
   TVxCustomBlurBrushTool::LoadSettings(reader);
-  brushui::LoadBrushNode(reader, *this, SettingsGuid, [this](bool on) { SetExpertMode(on); });
+  LoadOptionNode(reader, SettingsGuid, *this);
 }
 
 void TVxSmudgeTool::SaveSettings(TVxSDFWriter &writer) {
   TVxCustomBlurBrushTool::SaveSettings(writer);
-  brushui::SaveBrushNode(writer, *this, SettingsGuid, ExpertMode);
+  SaveOptionNode(writer, SettingsGuid, *this);
+}
+
+const TVxToolOptions<TVxSmudgeTool> &TVxSmudgeTool::Options() {
+  static const TVxToolOption<TVxSmudgeTool> rows[] = {
+      brushui::ExpertModeOption<TVxSmudgeTool>(),
+  };
+  static const TVxToolOptions<TVxSmudgeTool> options(rows);
+  return options;
 }
 
 const TVxDemoWordTable<TVxSmudgeTool> &TVxSmudgeTool::DemoWords() {
-  using TTool = TVxSmudgeTool;
-  static const TVxDemoWord<TTool> words[] = {
-      brushui::ExpertModeWord<TTool>(),
-  };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TVxSmudgeTool> table = Options().WordTable();
   return table;
 }

@@ -26,7 +26,7 @@ class TVxSmudgeTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxSmudgeTool>
 
   bool ExpertMode = false;
 
-  // Sets the check box, whose change then arranges and records.
+  // Arranges and records when it changes; the check box follows.
   void SetExpertMode(bool on);
   void ArrangeControls();
   TVxSmudgeFrame *SmudgeFrame() const;
@@ -39,8 +39,7 @@ class TVxSmudgeTool : public TVxToolWords<TVxCustomBlurBrushTool, TVxSmudgeTool>
   void LoadSettings(TVxSDFReader &reader) override;
   void SaveSettings(TVxSDFWriter &writer) override;
 
+  // Expert Mode (item 4).
+  static const TVxToolOptions<TVxSmudgeTool> &Options();
   static const TVxDemoWordTable<TVxSmudgeTool> &DemoWords();
-
- private:
-  void ExpertModeTBXCheckBoxChange(bool checked);
 };

@@ -12,8 +12,7 @@ TVxUndoBrushTool::TVxUndoBrushTool(QObject *owner) : TVxToolWords(owner) {
   CreateToolButton(Text(2002), -1, [](QWidget *parent) { return new TVxUndoBrushFrame(parent); });
   if (TVxUndoBrushFrame *frame = UndoBrushFrame()) {
     brushui::BindFrame(*this, *frame);
-    connect(frame->ExpertModeTBXCheckBox, &QCheckBox::toggled, this,
-            [this](bool checked) { ExpertModeTBXCheckBoxChange(checked); });
+    Options().Bind(*this);
   }
   ToolName = QStringLiteral("UndoBrush");
   SetExpertMode(false);
@@ -24,20 +23,10 @@ TVxUndoBrushFrame *TVxUndoBrushTool::UndoBrushFrame() const {
   return qobject_cast<TVxUndoBrushFrame *>(Frame);
 }
 
-void TVxUndoBrushTool::SetExpertMode(bool on) {
-  if (TVxUndoBrushFrame *frame = UndoBrushFrame()) frame->ExpertModeTBXCheckBox->setChecked(on);
-  ExpertMode = on;
-}
+void TVxUndoBrushTool::SetExpertMode(bool on) { Options().Set(*this, "ExpertMode", on); }
 
 void TVxUndoBrushTool::ArrangeControls() {
   brushui::ArrangeControls(*this, ExpertMode, NonExpertHardness);
-}
-
-void TVxUndoBrushTool::ExpertModeTBXCheckBoxChange(bool checked) {
-  ExpertMode = checked;
-  ArrangeControls();
-  if (IsRecording())
-    DemoWords().Record(DemoPlayback, ToolName, "ExpertMode", {static_cast<int32_t>(checked)});
 }
 
 void TVxUndoBrushTool::ApplyInRect(const TVxRect &rect) {
@@ -45,28 +34,32 @@ void TVxUndoBrushTool::ApplyInRect(const TVxRect &rect) {
   BlendTowardsPixelsInRect(*BackupPixels, *OriginalPixels, CurrentMask(), rect, *ImagePixels);
 }
 
-void TVxUndoBrushTool::Localize() { brushui::Localize(*this, Text(2002), {}); }
+void TVxUndoBrushTool::Localize() { brushui::Localize(*this, Text(2002)); }
 
 void TVxUndoBrushTool::UpdateControls() {
   TVxBrushTool::UpdateControls();
-  brushui::UpdateLabels(*this, {});
+  ShowOptionValues();
 }
 
 void TVxUndoBrushTool::LoadSettings(TVxSDFReader &reader) {
   TVxBrushTool::LoadSettings(reader);
-  brushui::LoadBrushNode(reader, *this, SettingsGuid, [this](bool on) { SetExpertMode(on); });
+  LoadOptionNode(reader, SettingsGuid, *this);
 }
 
 void TVxUndoBrushTool::SaveSettings(TVxSDFWriter &writer) {
   TVxBrushTool::SaveSettings(writer);
-  brushui::SaveBrushNode(writer, *this, SettingsGuid, ExpertMode);
+  SaveOptionNode(writer, SettingsGuid, *this);
+}
+
+const TVxToolOptions<TVxUndoBrushTool> &TVxUndoBrushTool::Options() {
+  static const TVxToolOption<TVxUndoBrushTool> rows[] = {
+      brushui::ExpertModeOption<TVxUndoBrushTool>(),
+  };
+  static const TVxToolOptions<TVxUndoBrushTool> options(rows);
+  return options;
 }
 
 const TVxDemoWordTable<TVxUndoBrushTool> &TVxUndoBrushTool::DemoWords() {
-  using TTool = TVxUndoBrushTool;
-  static const TVxDemoWord<TTool> words[] = {
-      brushui::ExpertModeWord<TTool>(),
-  };
-  static const TVxDemoWordTable<TTool> table(words);
+  static const TVxDemoWordTable<TVxUndoBrushTool> table = Options().WordTable();
   return table;
 }

@@ -25,7 +25,7 @@ class TVxUndoBrushTool : public TVxToolWords<TVxBrushTool, TVxUndoBrushTool> {
 
   bool ExpertMode = false;
 
-  // Sets the check box, whose change then arranges and records.
+  // Arranges and records when it changes; the check box follows.
   void SetExpertMode(bool on);
   void ArrangeControls();
   TVxUndoBrushFrame *UndoBrushFrame() const;
@@ -36,8 +36,7 @@ class TVxUndoBrushTool : public TVxToolWords<TVxBrushTool, TVxUndoBrushTool> {
   void LoadSettings(TVxSDFReader &reader) override;
   void SaveSettings(TVxSDFWriter &writer) override;
 
+  // Expert Mode (item 4).
+  static const TVxToolOptions<TVxUndoBrushTool> &Options();
   static const TVxDemoWordTable<TVxUndoBrushTool> &DemoWords();
-
- private:
-  void ExpertModeTBXCheckBoxChange(bool checked);
 };

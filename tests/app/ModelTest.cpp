@@ -2,6 +2,9 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <algorithm>
+#include <set>
+#include <span>
 #include <stdexcept>
 
 #include "app/CommonData.h"
@@ -14,7 +17,6 @@
 #include "support/DemoWordChecks.h"
 #include "support/UiFixture.h"
 #include "tools/VxAntiAgingTool.h"
-#include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
@@ -36,57 +38,77 @@ class ProductAssemblyTest : public uitest::UiTest {
   }
 };
 
-TEST_F(ProductAssemblyTest, CreatesTheEditorThePanelAndTheSmallToolsInProductOrder) {
-  std::vector<std::string> order;
+// The editor (with the hand tool it makes itself) and the tool panel come
+// first, then every row's tool, once and in the table's order, and no other
+// tool: the order of creation is the order in which tools are notified.
+TEST_F(ProductAssemblyTest, TheTablesToolsAreCreatedOnceInItsOrderAfterTheEditorAndThePanel) {
+  const std::span<const TProductTool> rows = ProductTools();
+  ASSERT_NE(Module, nullptr);
+  ASSERT_EQ(Module->Tools.size(), rows.size());
+  std::vector<QObject *> expected;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(Module->Tools[i] != nullptr, rows[i].Create != nullptr) << "row " << i;
+    if (Module->Tools[i]) expected.push_back(Module->Tools[i]);
+  }
+  std::vector<QObject *> created;
+  int editor = -1, panel = -1, firstTool = -1;
   for (int i = 0; i < App->ComponentCount(); ++i) {
     QObject *component = App->Component(i);
-    if (qobject_cast<TVxGraphicsEditor *>(component)) order.push_back("editor");
-    if (qobject_cast<TVxScrollTool *>(component)) order.push_back("hand");
-    if (qobject_cast<TVxToolPanelModule *>(component)) order.push_back("panel");
-    if (qobject_cast<TVxOriginalImageTool *>(component)) order.push_back("original");
-    if (qobject_cast<TVxSmudgeTool *>(component)) order.push_back("smudge");
-    if (qobject_cast<TVxUndoBrushTool *>(component)) order.push_back("history");
-    if (qobject_cast<TVxCrop2PlusTool *>(component)) order.push_back("crop");
-    if (qobject_cast<TVxAntiAgingTool1 *>(component)) order.push_back("smoothing");
-    if (qobject_cast<TVxEmphasisTool *>(component)) order.push_back("emphasis");
-    if (qobject_cast<TVxHandInpaintingTool *>(component)) order.push_back("blemish");
-    if (qobject_cast<TVxTeethBleachTool *>(component)) order.push_back("teeth");
+    if (qobject_cast<TVxGraphicsEditor *>(component)) editor = i;
+    if (qobject_cast<TVxToolPanelModule *>(component)) panel = i;
+    if (!qobject_cast<TVxGraphicsTool *>(component) || qobject_cast<TVxScrollTool *>(component))
+      continue;
+    if (firstTool < 0) firstTool = i;
+    created.push_back(component);
   }
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"editor", "hand", "panel", "original", "smudge", "history",
-                                      "crop", "smoothing", "emphasis", "blemish", "teeth"}));
+  EXPECT_EQ(created, expected);
+  EXPECT_LT(editor, panel);
+  EXPECT_LT(panel, firstTool);
+  // Their words start with their names, so no two may share one.
+  std::set<QString> names;
+  for (QObject *tool : created) {
+    const QString name = static_cast<TVxGraphicsTool *>(tool)->ToolName;
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(names.insert(name).second) << name.toStdString();
+  }
+  // One row names the tool of the start, and that one is current.
+  const auto selected = std::count_if(rows.begin(), rows.end(),
+                                      [](const TProductTool &row) { return row.SelectedAtStart; });
+  EXPECT_EQ(selected, 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].SelectedAtStart) continue;
+    EXPECT_EQ(GraphicsEditor()->CurrentTool(), Module->Tools[i].data());
+  }
 }
 
-// Buttons in product order with their pictures; the wide separator starts
-// the retouching row.
-TEST_F(ProductAssemblyTest, TheToolPanelShowsTheToolsButtonsWithTheirPicturesAndSeparators) {
-  const QList<QAction *> items = ToolPanel()->Toolbar->actions();
-  std::vector<std::string> layout;
-  for (QAction *item : items) {
-    if (item->isSeparator()) {
-      layout.push_back(item->property(TVxToolGrid::RowBreakProperty).toBool() ? "wide" : "|");
-      continue;
+// The panel shows the buttons of the rows with a picture, in the table's
+// order, each with its picture, and the separators the rows ask for; a wide
+// one starts a new row of buttons.
+TEST_F(ProductAssemblyTest, TheToolPanelShowsTheTablesButtonsWithTheirPicturesAndSeparators) {
+  const std::span<const TProductTool> rows = ProductTools();
+  ASSERT_EQ(Module->Tools.size(), rows.size());
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TVxGraphicsTool *tool = Module->Tools[i];
+    if (tool && rows[i].ImageIndex != TProductTool::NoImage) {
+      ASSERT_NE(tool->Button, nullptr) << "row " << i;
+      expected.push_back(tool->Button->text().toStdString());
+      EXPECT_FALSE(tool->Button->icon().isNull()) << "row " << i;
+      EXPECT_EQ(tool->Button->icon().cacheKey(),
+                CommonDataModule->New24TBXImageList->Icon(rows[i].ImageIndex).cacheKey())
+          << "row " << i;
     }
-    layout.push_back(item->text().toStdString());
+    if (rows[i].SeparatorAfter == TToolSeparator::Normal) expected.push_back("|");
+    if (rows[i].SeparatorAfter == TToolSeparator::Wide) expected.push_back("wide");
   }
-  const auto text = [](int number) { return Text(number).toStdString(); };
-  EXPECT_EQ(layout,
-            (std::vector<std::string>{text(2651), text(2002), "|", text(135), "wide", text(2654),
-                                      text(2819), "|", text(2450), "|", text(2615), "|"}));
-  const struct {
-    QString Text;
-    int Image;
-  } pictures[] = {{Text(2651), 35}, {Text(2002), 21}, {Text(135), 24}, {Text(2654), 39},
-                  {Text(2819), 45}, {Text(2450), 40}, {Text(2615), 29}};
-  for (const auto &picture : pictures) {
-    auto found = std::find_if(items.begin(), items.end(),
-                              [&](QAction *item) { return item->text() == picture.Text; });
-    ASSERT_NE(found, items.end()) << picture.Text.toStdString();
-    EXPECT_EQ((*found)->icon().cacheKey(),
-              CommonDataModule->New24TBXImageList->Icon(picture.Image).cacheKey())
-        << picture.Text.toStdString();
-    EXPECT_FALSE((*found)->icon().isNull()) << picture.Text.toStdString();
+  std::vector<std::string> layout;
+  for (QAction *item : ToolPanel()->Toolbar->actions()) {
+    if (item->isSeparator())
+      layout.push_back(item->property(TVxToolGrid::RowBreakProperty).toBool() ? "wide" : "|");
+    else
+      layout.push_back(item->text().toStdString());
   }
+  EXPECT_EQ(layout, expected);
 }
 
 TEST_F(ProductAssemblyTest, BlemishRemovalIsTheToolAtStartWithOnlyItsEverydayOptions) {

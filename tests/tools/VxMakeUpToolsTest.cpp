@@ -4,9 +4,11 @@
 #include <QTest>
 
 #include "BrushToolFixture.h"
+#include "demo/VxDemoLine.h"
 #include "framework/VxCursors.h"
 #include "framework/VxText.h"
 #include "settings/VxStream.h"
+#include "support/FakeRecorder.h"
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 
@@ -178,6 +180,43 @@ TEST_F(MakeUpToolTest, ThePaletteBoxAxisButtonsAndTintDriveThePalette) {
   EXPECT_FALSE(frame->BrightnessTrackBar->isEnabled());
   makeUp->SetMode(TMakeUpMode::Normal);
   EXPECT_FALSE(frame->TintTBXCheckBox->isChecked());
+}
+
+// What the user does with the brightness slider and the tint check box is
+// recorded as lines that, played on another make-up tool, do the same.
+TEST_F(MakeUpToolTest, TintAndBrightnessRecordLinesThatPlayBackToTheSameState) {
+  auto *makeUp = Add<TVxMakeUpSurfaceTool>();
+  TVxMakeUpSurfaceFrame *frame = makeUp->MakeUpFrame();
+  ASSERT_NE(frame, nullptr);
+  uitest::TFakeRecorder recorder;
+  recorder.Messages = false;
+  makeUp->SetDemoPlayback(&recorder);
+  frame->BrightnessTrackBar->setValue(200);
+  frame->TintTBXCheckBox->setChecked(true);
+  makeUp->ClearDemoPlayback(&recorder);
+  EXPECT_EQ(makeUp->Palette.Brightness, 200);
+  EXPECT_EQ(makeUp->Mode, TMakeUpMode::Luminosity);
+  EXPECT_EQ(
+      recorder.Lines,
+      (QStringList{"MouseCurvedMove MakeUpSurfaceBrightness", "MakeUpSurfaceBrightness 200",
+                   "MouseCurvedMove MakeUpSurfaceLuminosityMode", "MakeUpSurfaceLuminosityMode"}));
+
+  auto *other = Add<TVxMakeUpSurfaceTool>();
+  const TVxProperties none;
+  for (int i = 0; i < recorder.Lines.size(); i += 2) {
+    const std::optional<TVxDemoLine> line = ParseLine(recorder.Lines[i + 1].toStdString());
+    ASSERT_TRUE(line.has_value());
+    bool handled = false;
+    other->ExecuteDemoCommand(nullptr, QString::fromStdString(line->Word), handled, false,
+                              line->Arguments ? *line->Arguments : none);
+    EXPECT_TRUE(handled) << line->Word;
+  }
+  EXPECT_EQ(other->Palette.Brightness, 200);
+  EXPECT_EQ(other->MakeUpFrame()->BrightnessTrackBar->value(), 200);
+  EXPECT_EQ(other->Mode, TMakeUpMode::Luminosity);
+  EXPECT_TRUE(other->Palette.Tint);
+  EXPECT_TRUE(other->MakeUpFrame()->TintTBXCheckBox->isChecked());
+  EXPECT_FALSE(other->MakeUpFrame()->BrightnessTrackBar->isEnabled());
 }
 
 TEST_F(MakeUpToolTest, TheColourSurvivesTheSettingsAndTeethStayWhite) {
