@@ -10,6 +10,7 @@
 #include "framework/VxMainForm.h"
 #include "platform/ProgramPath.h"
 #include "tools/VxAntiAgingTool.h"
+#include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
 #include "tools/VxMakeUpSurfaceTool.h"
 #include "tools/VxOriginalImageTool.h"
@@ -37,8 +38,9 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxSmudgeTool>, .ImageIndex = 35},
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
-    // The other geometry tools, the text and lighting tools take their places
-    // here; the wide separator then follows the lighting tool.
+    {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
+    // The free rotation, text and lighting tools take their places here; the
+    // wide separator then follows the lighting tool.
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
     {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},

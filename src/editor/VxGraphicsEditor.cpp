@@ -567,12 +567,16 @@ void TVxGraphicsEditor::PluginCancelClick() {
 
 bool TVxGraphicsEditor::CanUndo() {
   TVxGraphicsDocument *document = CurrentGraphicsDocument();
-  return TVxEditor::CanUndo() && !(document && document->IsEditing());
+  TVxGraphicsTool *tool = FCurrentTool.data();
+  return TVxEditor::CanUndo() && !(document && document->IsEditing()) &&
+         !(tool && tool->HoldsUndo());
 }
 
 bool TVxGraphicsEditor::CanRedo() {
   TVxGraphicsDocument *document = CurrentGraphicsDocument();
-  return TVxEditor::CanRedo() && !(document && document->IsEditing());
+  TVxGraphicsTool *tool = FCurrentTool.data();
+  return TVxEditor::CanRedo() && !(document && document->IsEditing()) &&
+         !(tool && tool->HoldsUndo());
 }
 
 template <class F>

@@ -89,8 +89,9 @@ class TVxGraphicsEditor : public TVxEditor,
   IVxProgress &Progress() const override;
   IVxDemoRecorder *Recorder() const override { return DemoRecorder(); }
   void ShowColourStatus(int red, int green, int blue) override;
-  void LockToolSwitching() { ToolSwitchingLocked = true; }
-  void UnlockToolSwitching() { ToolSwitchingLocked = false; }
+  void LockToolSwitching() override { ToolSwitchingLocked = true; }
+  void UnlockToolSwitching() override { ToolSwitchingLocked = false; }
+  void ShowSizeStatus(int32_t width, int32_t height) override { ShowImageSize(width, height); }
   bool IsToolSwitchingLocked() const { return ToolSwitchingLocked; }
 
   IVxGraphicsDocumentClient *CurrentGraphicsTool() const override;
@@ -116,6 +117,7 @@ class TVxGraphicsEditor : public TVxEditor,
   void SetPluginMode(bool on) override;
   using TVxEditor::OpenFile;
   bool OpenFile(const QString &name, TVxDocument *&doc, bool addToRecent) override;
+  // Neither while an edit is open or the current tool holds the steps back.
   bool CanUndo() override;
   bool CanRedo() override;
   void Undo() override;

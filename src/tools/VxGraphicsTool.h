@@ -128,6 +128,10 @@ class TVxGraphicsTool : public TVxModuleWithControls,
   virtual void ToolButtonClick(QObject *sender);
   virtual void ActivateTool();
   virtual void DeactivateTool();
+  // While true the editor neither undoes nor redoes (its commands are
+  // disabled): the tool shows something on the image that a step would pull
+  // the image from under.
+  virtual bool HoldsUndo() const { return false; }
   // Finishes whatever the user is doing with the tool.
   virtual void EndInteraction() {}
   // Drops whatever the user is doing with the tool.

@@ -3,6 +3,8 @@
 // it; tools never see the editor itself, so they stay below it in the
 // layers and can be tested with any host.
 
+#include <cstdint>
+
 class IVxDemoRecorder;
 class IVxProgress;
 class QToolBar;
@@ -23,6 +25,10 @@ class IVxToolHost {
   // locked, and no other tool's edit locks the rest out.
   virtual bool CanUseTool(const TVxGraphicsTool *tool) const = 0;
   virtual bool IsPluginMode() const = 0;
+  // While locked, CanUseTool refuses every tool but the current one: a tool
+  // in the middle of something the user must finish or drop first.
+  virtual void LockToolSwitching() = 0;
+  virtual void UnlockToolSwitching() = 0;
 
   // Where tools without a tool panel put their buttons.
   virtual QToolBar *ToolButtonBar() const = 0;
@@ -38,6 +44,11 @@ class IVxToolHost {
     (void)red;
     (void)green;
     (void)blue;
+  }
+  // Shows a width and a height in the status bar's W and H panels.
+  virtual void ShowSizeStatus(int32_t width, int32_t height) {
+    (void)width;
+    (void)height;
   }
 
  protected:

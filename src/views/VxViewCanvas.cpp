@@ -3,6 +3,8 @@
 #include <QPaintDevice>
 #include <QPen>
 
+#include "retouch/VxDarken.h"
+
 namespace {
 
 QRect ToQRect(const TVxRect &rect) { return {rect.Left, rect.Top, rect.Width(), rect.Height()}; }
@@ -120,13 +122,7 @@ void TVxViewCanvas::InvertRect(const TVxRect &rect) {
 }
 
 void TVxViewCanvas::DarkenRect(const TVxRect &rect, int32_t amount) {
-  ForEachClipRect(rect, [&](const TVxRect &part) {
-    for (int32_t y = part.Top; y < part.Bottom; ++y) {
-      uint8_t *p = FPixels.PixelAddress(part.Left, y);
-      for (int32_t x = 0; x < part.Width(); ++x, p += 4)
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] - ((p[c] * amount) >> 8));
-    }
-  });
+  ForEachClipRect(rect, [&](const TVxRect &part) { DarkenPixels(FPixels, part, amount); });
 }
 
 void TVxViewCanvas::DrawFocusRect(const TVxRect &rect) {

@@ -338,15 +338,17 @@ uint32_t MirroredColour(const TVxPixelBuffer &original, int32_t x, int32_t y) {
 }
 
 // What a shipped demonstration leaves on the sample portrait: the image
-// rectangle its strokes must have changed, or, for one that moves every
-// pixel, the colour each pixel of the result takes from the portrait, or
-// nothing for one that only looks. A new demonstration needs a row here.
-// One plays at real speed, the others faster.
+// rectangle its strokes must have changed; for one that moves every pixel,
+// the colour each pixel of the result takes from the portrait; for a crop,
+// the part of the portrait it keeps (then all the image holds); or nothing
+// for one that only looks. A new demonstration needs a row here. One plays
+// at real speed, the others faster.
 struct TDemoEffect {
   const char *Name;
   std::optional<TVxRect> Changed;
   bool RealSpeed = false;
   uint32_t (*Moved)(const TVxPixelBuffer &original, int32_t x, int32_t y) = nullptr;
+  std::optional<TVxRect> Kept = std::nullopt;
 };
 const TDemoEffect DemoEffects[] = {
     {"Zoom", std::nullopt, true},
@@ -361,6 +363,7 @@ const TDemoEffect DemoEffects[] = {
     {"Resize", TVxRect{200, 100, 300, 140}},
     // Right, left, then a mirror image.
     {"RotateFlip", std::nullopt, false, MirroredColour},
+    {"Crop", std::nullopt, false, nullptr, TVxRect{110, 70, 390, 430}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
@@ -422,16 +425,17 @@ class XServerDemoTest : public XServerTest, public ::testing::WithParamInterface
     return ::testing::AssertionFailure() << differ << " of " << compared << " pixels differ";
   }
 
-  // Every pixel of pixels has the colour moved gives it from Original; a
-  // square portrait keeps its size.
-  ::testing::AssertionResult IsMoved(const TVxPixelBuffer &pixels,
-                                     uint32_t (*moved)(const TVxPixelBuffer &, int32_t, int32_t)) {
-    if (pixels.Width != Original.Width || pixels.Height != Original.Height)
+  // pixels is width x height, and each of its pixels has the colour source
+  // gives it from Original.
+  template <class TSource>
+  ::testing::AssertionResult Matches(const TVxPixelBuffer &pixels, int32_t width, int32_t height,
+                                     TSource source) {
+    if (pixels.Width != width || pixels.Height != height)
       return ::testing::AssertionFailure() << "size " << pixels.Width << " x " << pixels.Height;
     int differ = 0;
     for (int32_t y = 0; y < pixels.Height; ++y)
       for (int32_t x = 0; x < pixels.Width; ++x)
-        differ += testsupport::ColourAt(pixels, x, y) != moved(Original, x, y);
+        differ += testsupport::ColourAt(pixels, x, y) != source(x, y);
     if (differ == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differ << " pixels are not where they should be";
   }
@@ -450,7 +454,13 @@ TEST_P(XServerDemoTest, PlaysToItsEnd) {
   Play(script, effect.RealSpeed, result);
   if (result.Width == 0) return;
   if (effect.Moved) {
-    EXPECT_TRUE(IsMoved(result, effect.Moved));
+    EXPECT_TRUE(Matches(result, Original.Width, Original.Height,
+                        [&](int32_t x, int32_t y) { return effect.Moved(Original, x, y); }));
+  } else if (effect.Kept) {
+    const TVxRect part = *effect.Kept;
+    EXPECT_TRUE(Matches(result, part.Width(), part.Height(), [&](int32_t x, int32_t y) {
+      return testsupport::ColourAt(Original, part.Left + x, part.Top + y);
+    }));
   } else if (!effect.Changed) {
     EXPECT_TRUE(IsOriginal(result));
     return;
