@@ -11,6 +11,7 @@
 #include "tools/VxToolHost.h"
 #include "tools/VxToolPanel.h"
 #include "views/VxGraphicsView.h"
+#include "views/VxViewCanvas.h"
 
 namespace {
 constexpr int PanelWidth = 264;
@@ -26,19 +27,6 @@ int32_t PackColour(const TVxBGR &colour) {
   return colour.Red | (colour.Green << 8) | (colour.Blue << 16);
 }
 
-QImage ToImage(const TVxPixelBuffer &bitmap) {
-  QImage image(bitmap.Width, bitmap.Height, QImage::Format_RGB888);
-  for (int32_t y = 0; y < bitmap.Height; ++y) {
-    const uint8_t *source = bitmap.PixelAddress(bitmap.Left, bitmap.Top + y);
-    uchar *target = image.scanLine(y);
-    for (int32_t x = 0; x < bitmap.Width; ++x) {
-      target[3 * x] = source[3 * x + 2];
-      target[3 * x + 1] = source[3 * x + 1];
-      target[3 * x + 2] = source[3 * x];
-    }
-  }
-  return image;
-}
 }  // namespace
 
 // --- TVxMakeUpSurfaceTool ----------------------------------------------------
@@ -208,7 +196,7 @@ void TVxMakeUpSurfaceTool::RefreshDetailLayer() {
 }
 
 void TVxMakeUpSurfaceTool::PaintPalette(QPainter &painter) const {
-  QImage image = ToImage(Palette.Bitmap);
+  QImage image = ImageOfPixels(Palette.Bitmap);
   {
     // The cross inverts what is under it, so it shows on every colour.
     QPainter cross(&image);

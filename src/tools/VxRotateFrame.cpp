@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "framework/VxMainForm.h"
 #include "framework/VxText.h"
+#include "views/VxViewCanvas.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ QRadioButton *RadioButtonIn(QWidget *parent, const char *name) {
   auto *button = new QRadioButton(parent);
   button->setObjectName(QLatin1String(name));
   return button;
-}
-
-// A copy, since a bitmap's rows may run bottom-up.
-QImage ToImage(const TVxPixels &pixels) {
-  QImage image(pixels.Width, pixels.Height, QImage::Format_BGR888);
-  if (image.isNull()) return image;
-  const auto rowBytes = static_cast<size_t>(pixels.Width) * 3;
-  for (int32_t y = 0; y < pixels.Height; ++y)
-    std::memcpy(image.scanLine(y), pixels.PixelAddress(pixels.Left, pixels.Top + y), rowBytes);
-  return image;
 }
 
 }  // namespace
@@ -190,7 +180,7 @@ void TVxRotateFrame::PaintThumbnail(QPainter &painter) {
   painter.setBrush(palette().base());
   painter.drawRect(ThumbnailView->rect().adjusted(0, 0, -1, -1));
   if (!Preview || !Preview->Pixels()) return;
-  const QImage picture = ToImage(*Preview->Pixels());
+  const QImage picture = ImageOfPixels(*Preview->Pixels());
   painter.drawImage((ThumbnailView->width() - picture.width()) / 2,
                     (ThumbnailView->height() - picture.height()) / 2, picture);
 }

@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPen>
+#include <cstring>
 
 #include "retouch/VxDarken.h"
 
@@ -184,4 +185,13 @@ void TVxViewCanvas::DrawEllipse(const TVxRect &rect, TVxRasterOp op, int32_t wid
   PreparePen(op, width, colour);
   Painter->drawEllipse(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
   Painter->restore();
+}
+
+QImage ImageOfPixels(const TVxPixels &pixels) {
+  QImage image(pixels.Width, pixels.Height, QImage::Format_BGR888);
+  if (image.isNull()) return image;
+  const auto rowBytes = static_cast<size_t>(pixels.Width) * 3;
+  for (int32_t y = 0; y < pixels.Height; ++y)
+    std::memcpy(image.scanLine(y), pixels.PixelAddress(pixels.Left, pixels.Top + y), rowBytes);
+  return image;
 }

@@ -133,3 +133,7 @@ class TVxViewCanvas {
   std::vector<uint32_t> Memory;  // reused between paints
   bool Painting = false;
 };
+
+// A copy of 24-bit pixels as a picture for widgets to draw (a copy, since a
+// bitmap's rows may run bottom-up); null when memory is refused.
+QImage ImageOfPixels(const TVxPixels &pixels);
