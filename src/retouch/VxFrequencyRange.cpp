@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "retouch/VxBrushBlends.h"
-#include "retouch/VxRowBands.h"
+#include "base/VxRowBands.h"
 
 namespace {
 
