@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "retouch/VxBrushBlends.h"
 #include "base/VxRowBands.h"
+#include "retouch/VxBrushBlends.h"
 
 namespace {
 
