@@ -89,6 +89,20 @@ void TDeltaMatrix::EndJournal() {
   SavedTiles.shrink_to_fit();
 }
 
+void TDeltaMatrix::RollbackJournal() {
+  if (Journal)
+    for (size_t index = 0; index < Tiles.size(); ++index)
+      if (Saved[index]) Tiles[index] = std::move(SavedTiles[index]);
+  EndJournal();
+}
+
+bool TDeltaMatrix::Exchange(TDeltaBlock &block) {
+  TDeltaBlock current = Copy(block.Bounds);
+  if (!Paste(block)) return false;
+  block = std::move(current);
+  return true;
+}
+
 TDeltaBlock TDeltaMatrix::Copy(const TVxRect &rect) const {
   TDeltaBlock block;
   block.Bounds = IntersectRect(rect, {0, 0, FWidth, FHeight});

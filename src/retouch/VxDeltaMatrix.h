@@ -56,6 +56,8 @@ class TDeltaMatrix {
   TDelta CommittedAt(int32_t x, int32_t y) const;
   // Forgets the saved tiles: the current values become the committed ones.
   void EndJournal();
+  // Puts the saved tiles back: the field is as it was at BeginJournal.
+  void RollbackJournal();
 
   // Current or committed values over rect (clipped to the field).
   TDeltaBlock Copy(const TVxRect &rect) const;
@@ -63,6 +65,10 @@ class TDeltaMatrix {
   // Writes block back; tiles that would only receive (0, 0) are not created.
   // False when memory was refused (then part of the block may be written).
   bool Paste(const TDeltaBlock &block);
+
+  // Exchanges block with the field's values over its bounds (an undo step
+  // keeps only the side the field does not hold). False when memory was refused.
+  bool Exchange(TDeltaBlock &block);
 
   // Bytes held by tiles, journal included.
   size_t HeldBytes() const;
