@@ -39,8 +39,8 @@ bool TDeltaMatrix::Touch(const TVxRect &rect) {
   if (r.IsEmpty()) return true;
   for (int32_t ty = r.Top >> TileShift; ty <= (r.Bottom - 1) >> TileShift; ++ty)
     for (int32_t tx = r.Left >> TileShift; tx <= (r.Right - 1) >> TileShift; ++tx) {
-      const size_t index = static_cast<size_t>(ty) * static_cast<size_t>(TilesAcross()) +
-                           static_cast<size_t>(tx);
+      const size_t index =
+          static_cast<size_t>(ty) * static_cast<size_t>(TilesAcross()) + static_cast<size_t>(tx);
       TTile &tile = Tiles[index];
       if (Journal && !Saved[index]) {
         if (tile) {
@@ -154,8 +154,8 @@ bool TDeltaMatrix::Paste(const TDeltaBlock &block) {
 
 size_t TDeltaMatrix::HeldBytes() const {
   const auto held = [](const std::vector<TTile> &tiles) {
-    return static_cast<size_t>(std::count_if(tiles.begin(), tiles.end(),
-                                             [](const TTile &t) { return t != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(tiles.begin(), tiles.end(), [](const TTile &t) { return t != nullptr; }));
   };
   return (held(Tiles) + held(SavedTiles)) * TileValues * sizeof(TDelta) +
          Tiles.capacity() * sizeof(TTile);

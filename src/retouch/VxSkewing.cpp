@@ -15,12 +15,24 @@ int32_t Clamp32(double v, int32_t low, int32_t high) {
   return static_cast<int32_t>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
 }
 
+// v rounded to the nearest whole number, halves to even, as an integer: the
+// float sum with 1.5 * 2^23 rounds exactly as nearbyint does in the default
+// rounding mode, without a library call per pixel. Beyond any image's size
+// the value is only held there.
+[[gnu::always_inline]] inline int32_t RoundToPixel(float v) {
+  constexpr float Limit = 4194304.0f;   // 2^22
+  constexpr float Magic = 12582912.0f;  // 1.5 * 2^23
+  v = std::clamp(v, -Limit, Limit);
+  return static_cast<int32_t>((v + Magic) - Magic);
+}
+
 // The snapshot pixel a displaced pixel shows when fetched by nearest neighbour.
-const uint8_t *FastSource(const TVxPixels &snapshot, int32_t x, int32_t y, TDelta d) {
-  const int32_t sx = Clamp32(x + static_cast<double>(std::nearbyint(d.X)), snapshot.Left,
-                             snapshot.Left + snapshot.Width - 1);
-  const int32_t sy = Clamp32(y + static_cast<double>(std::nearbyint(d.Y)), snapshot.Top,
-                             snapshot.Top + snapshot.Height - 1);
+[[gnu::always_inline]] inline const uint8_t *FastSource(const TVxPixels &snapshot, int32_t x,
+                                                        int32_t y, TDelta d) {
+  const int32_t sx =
+      std::clamp(x + RoundToPixel(d.X), snapshot.Left, snapshot.Left + snapshot.Width - 1);
+  const int32_t sy =
+      std::clamp(y + RoundToPixel(d.Y), snapshot.Top, snapshot.Top + snapshot.Height - 1);
   return snapshot.PixelAddress(sx, sy);
 }
 
@@ -52,8 +64,8 @@ bool DisplaceArea(const TVxRect &area, const TVxPixelMask &mask, TVxPoint maskSh
                        mask.Left - maskShift.X;
     uint8_t *out = image.PixelAddress(r.Left, y);
     for (int32_t x = r.Left; x < r.Right;) {
-      const int32_t end = std::min(r.Right, ((x >> TDeltaMatrix::TileShift) + 1)
-                                                << TDeltaMatrix::TileShift);
+      const int32_t end =
+          std::min(r.Right, ((x >> TDeltaMatrix::TileShift) + 1) << TDeltaMatrix::TileShift);
       TDelta *d = field.Span(x, y);
       for (; x < end; ++x, ++d, out += 3) {
         if (m[x] == 0) continue;
@@ -100,7 +112,8 @@ void BuildSkewBrush(TSkewBrush &brush, int32_t size, int32_t type, int32_t effec
       const size_t at = static_cast<size_t>(j) * n + static_cast<size_t>(i);
       brush.Profile[at] = p;
       if (effect != SkewWarp)
-        brush.Template[at] = {static_cast<float>(f * (c - i) * p), static_cast<float>(f * (c - j) * p)};
+        brush.Template[at] = {static_cast<float>(f * (c - i) * p),
+                              static_cast<float>(f * (c - j) * p)};
     }
 }
 
@@ -109,9 +122,9 @@ void ResampleFast(const TVxPixels &snapshot, const TDeltaMatrix &field, int32_t 
   CopyPixel(image.PixelAddress(x, y), FastSource(snapshot, x, y, field.At(x, y)));
 }
 
-bool WarpStep(const TSkewBrush &brush, const TVxPixelMask &mask, const TVxRect &rect,
-              TVxPoint prev, TVxPoint cur, TDeltaMatrix &field, const TVxPixels &snapshot,
-              const TVxPixels &image, TVxRect &changed) {
+bool WarpStep(const TSkewBrush &brush, const TVxPixelMask &mask, const TVxRect &rect, TVxPoint prev,
+              TVxPoint cur, TDeltaMatrix &field, const TVxPixels &snapshot, const TVxPixels &image,
+              TVxRect &changed) {
   changed = {};
   const int32_t a = prev.X - cur.X;
   const int32_t b = prev.Y - cur.Y;
@@ -135,8 +148,8 @@ bool BloatStep(const TSkewBrush &brush, const TVxPixelMask &mask, TVxPoint down,
   const int32_t h = brush.Size / 2;
   const int32_t a = down.X - cur.X;
   const int32_t b = down.Y - cur.Y;
-  const double s = std::min(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b),
-                            MaxStrength);
+  const double s =
+      std::min(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b), MaxStrength);
   const double e = (s - strength) / MaxStrength;
   if (e == 0.0) return true;
   const TVxRect square =
@@ -161,8 +174,8 @@ void RenderQualityRows(const TVxPixels &snapshot, const TDeltaMatrix &field, con
   const int32_t hgt = snapshot.Height;
   for (int32_t y = r.Top; y < r.Bottom; ++y)
     for (int32_t x = r.Left; x < r.Right;) {
-      const int32_t end = std::min(r.Right, ((x >> TDeltaMatrix::TileShift) + 1)
-                                                << TDeltaMatrix::TileShift);
+      const int32_t end =
+          std::min(r.Right, ((x >> TDeltaMatrix::TileShift) + 1) << TDeltaMatrix::TileShift);
       const TDelta *d = field.SpanIfAny(x, y);
       if (!d) {
         x = end;
@@ -181,8 +194,10 @@ void RenderQualityRows(const TVxPixels &snapshot, const TDeltaMatrix &field, con
         float sum = 0.0f;
         for (int32_t k = k0; k <= k1; ++k)
           for (int32_t l = l0; l <= l1; ++l) {
-            const auto weight = static_cast<float>(
-                HermiteFilter(std::sqrt((u - k) * (u - k) + (v - l) * (v - l))));
+            // A tap out of the filter's reach adds nothing, not even to the sum.
+            const double r2 = (u - k) * (u - k) + (v - l) * (v - l);
+            if (r2 >= HermiteRadius * HermiteRadius) continue;
+            const auto weight = static_cast<float>(HermiteFilter(std::sqrt(r2)));
             const uint8_t *s = snapshot.PixelAddress(k + snapshot.Left, l + snapshot.Top);
             acc[0] += weight * static_cast<float>(s[0]);
             acc[1] += weight * static_cast<float>(s[1]);

@@ -54,9 +54,9 @@ void ResampleFast(const TVxPixels &snapshot, const TDeltaMatrix &field, int32_t 
 // weighted by the profile around cur, and fetched again. The last column and
 // row of rect are left alone. changed receives the pixels written (empty when
 // the pointer did not move). False when memory for the field was refused.
-bool WarpStep(const TSkewBrush &brush, const TVxPixelMask &mask, const TVxRect &rect,
-              TVxPoint prev, TVxPoint cur, TDeltaMatrix &field, const TVxPixels &snapshot,
-              const TVxPixels &image, TVxRect &changed);
+bool WarpStep(const TSkewBrush &brush, const TVxPixelMask &mask, const TVxRect &rect, TVxPoint prev,
+              TVxPoint cur, TDeltaMatrix &field, const TVxPixels &snapshot, const TVxPixels &image,
+              TVxRect &changed);
 
 // One bloat or pucker dab: the square of the brush around down takes the
 // template scaled by the growth of the drag's strength (its distance from

@@ -47,7 +47,8 @@ TVxSkewingTool::TVxSkewingTool(QObject *owner) : TVxToolWords(owner) {
     }
     for (int tag = 0; tag < 3; ++tag) {
       QRadioButton *radio = frame->EffectButton(tag);
-      connect(radio, &QRadioButton::clicked, this, [this, radio] { WarpTBXRadioButtonClick(radio); });
+      connect(radio, &QRadioButton::clicked, this,
+              [this, radio] { WarpTBXRadioButtonClick(radio); });
     }
     connect(frame->OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     connect(frame->CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -128,7 +129,8 @@ void TVxSkewingTool::BeginDrag(TVxPoint imagePoint) {
     EndSeries();
   if (!Pending && !BeginSeries()) {
     MemoryRefused = true;
-    if (TVxApplication *application = Application()) application->MessageBox(Text(5850), MbIconError);
+    if (TVxApplication *application = Application())
+      application->MessageBox(Text(5850), MbIconError);
   }
   DownPoint = imagePoint;
   PrevStrength = 0.0;
@@ -155,12 +157,11 @@ void TVxSkewingTool::PaintStroke(const TVxRect &rect) {
 
 void TVxSkewingTool::ApplyInRect(const TVxRect &rect) {
   if (!Snapshot || !ImagePixels) return;
-  const bool done =
-      Effect == SkewWarp
-          ? WarpStep(Brush, BrushMask, rect, PrevPoint, CurPoint, Displacement, *Snapshot,
-                     *ImagePixels, DabChanged)
-          : BloatStep(Brush, BrushMask, DownPoint, CurPoint, PrevStrength, Displacement,
-                      *Snapshot, *ImagePixels, DabChanged);
+  const bool done = Effect == SkewWarp
+                        ? WarpStep(Brush, BrushMask, rect, PrevPoint, CurPoint, Displacement,
+                                   *Snapshot, *ImagePixels, DabChanged)
+                        : BloatStep(Brush, BrushMask, DownPoint, CurPoint, PrevStrength,
+                                    Displacement, *Snapshot, *ImagePixels, DabChanged);
   if (done) return;
   // The field could not grow: the stroke stops moving pixels and the user knows why.
   MemoryRefused = true;
@@ -218,7 +219,8 @@ void TVxSkewingTool::CommitChanges() {
     Displacement.RollbackJournal();
     Pending = PrevPending;
     WarpRect = PrevWarpRect;
-    if (TVxApplication *application = Application()) application->MessageBox(Text(5410), MbIconError);
+    if (TVxApplication *application = Application())
+      application->MessageBox(Text(5410), MbIconError);
     return;
   }
   if (!made) return;

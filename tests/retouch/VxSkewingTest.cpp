@@ -57,8 +57,9 @@ struct TLiteral {
     return m && *m != 0;
   }
 
-  [[gnu::noipa]] void Warp(int32_t size, int32_t type, const TVxPixelMask &mask, const TVxRect &rect,
-            TVxPoint prev, TVxPoint cur, const TVxPixels &snap, const TVxPixels &image) {
+  [[gnu::noipa]] void Warp(int32_t size, int32_t type, const TVxPixelMask &mask,
+                           const TVxRect &rect, TVxPoint prev, TVxPoint cur, const TVxPixels &snap,
+                           const TVxPixels &image) {
     const int32_t h = size / 2;
     const int32_t a = prev.X - cur.X, b = prev.Y - cur.Y;
     if (a == 0 && b == 0) return;
@@ -72,8 +73,9 @@ struct TLiteral {
       }
   }
 
-  [[gnu::noipa]] void Bloat(int32_t size, int32_t type, int32_t effect, const TVxPixelMask &mask, TVxPoint down,
-             TVxPoint cur, double &prevStrength, const TVxPixels &snap, const TVxPixels &image) {
+  [[gnu::noipa]] void Bloat(int32_t size, int32_t type, int32_t effect, const TVxPixelMask &mask,
+                            TVxPoint down, TVxPoint cur, double &prevStrength,
+                            const TVxPixels &snap, const TVxPixels &image) {
     const int32_t h = size / 2;
     const TVxRect area = IntersectRect(Bounds(down.X - h, down.Y - h, size, size), {0, 0, W, H});
     const int32_t a = down.X - cur.X, b = down.Y - cur.Y;
@@ -105,14 +107,16 @@ struct TLiteral {
              k <= std::min(double(W - 1), std::floor(u + 1)); ++k)
           for (auto l = static_cast<int32_t>(std::max(0.0, std::ceil(v - 1)));
                l <= std::min(double(H - 1), std::floor(v + 1)); ++l) {
-            const auto w = static_cast<float>(Hermite(std::sqrt((u - k) * (u - k) + (v - l) * (v - l))));
+            const auto w =
+                static_cast<float>(Hermite(std::sqrt((u - k) * (u - k) + (v - l) * (v - l))));
             for (int c = 0; c < 3; ++c) acc[c] += w * float(snap.PixelAddress(k, l)[c]);
             sum += w;
           }
         if (sum > 0)
           for (int c = 0; c < 3; ++c) {
             const double q = double(acc[c] / sum);
-            image.PixelAddress(x, y)[c] = static_cast<uint8_t>(std::nearbyint(std::clamp(q, 0.0, 255.0)));
+            image.PixelAddress(x, y)[c] =
+                static_cast<uint8_t>(std::nearbyint(std::clamp(q, 0.0, 255.0)));
           }
         else
           Fast(snap, x, y, image);
@@ -138,9 +142,8 @@ bool SamePixels(const TVxPixels &a, const TVxPixels &b) {
     for (int32_t x = 0; x < literal.W; ++x) {
       const TDelta got = field.At(x, y), want = literal.D(x, y);
       if (std::memcmp(&got, &want, sizeof got) != 0)
-        return ::testing::AssertionFailure()
-               << "(" << x << ", " << y << "): " << got.X << ", " << got.Y << " instead of "
-               << want.X << ", " << want.Y;
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << "): " << got.X << ", "
+                                             << got.Y << " instead of " << want.X << ", " << want.Y;
     }
   return ::testing::AssertionSuccess();
 }
@@ -215,7 +218,8 @@ TEST(SkewBrush, ProfilesAreTheCosinePowersOneAtTheCentreAndZeroAtTheRim) {
       const double c = size / 2.0;
       for (int32_t j = 0; j < size; ++j)
         for (int32_t i = 0; i < size; ++i) {
-          SCOPED_TRACE(::testing::Message() << "size " << size << " type " << type << " at " << i << ", " << j);
+          SCOPED_TRACE(::testing::Message()
+                       << "size " << size << " type " << type << " at " << i << ", " << j);
           ASSERT_EQ(brushes[type].P(i, j), TLiteral::Profile(size, type, i, j));
           const TDelta t = TLiteral::Template(size, type, SkewBloat, i, j);
           ASSERT_EQ(std::memcmp(&brushes[type].T(i, j), &t, sizeof t), 0);
@@ -262,9 +266,14 @@ TEST(SkewStroke, EveryStrokeGivesTheDefinitionsFieldAndPixels) {
       {"warp across tiles", 40, SkewCos, SkewWarp, Line({30, 40}, {150, 90}, 12)},
       {"warp odd size cos4", 21, SkewCos4, SkewWarp, Line({60, 60}, {70, 20}, 5)},
       {"warp over the left and top edges", 50, SkewCos12, SkewWarp, Line({10, 8}, {-20, 2}, 6)},
-      {"warp over the right and bottom edges", 64, SkewCos2, SkewWarp, Line({190, 140}, {215, 160}, 5)},
+      {"warp over the right and bottom edges", 64, SkewCos2, SkewWarp,
+       Line({190, 140}, {215, 160}, 5)},
       {"warp wide brush", 150, SkewCos, SkewWarp, Line({100, 75}, {60, 75}, 4)},
-      {"bloat out and back", 60, SkewCos, SkewBloat, {{100, 70}, {120, 70}, {170, 120}, {300, 70}, {110, 70}, {104, 72}}},
+      {"bloat out and back",
+       60,
+       SkewCos,
+       SkewBloat,
+       {{100, 70}, {120, 70}, {170, 120}, {300, 70}, {110, 70}, {104, 72}}},
       {"pucker at the corner", 80, SkewCos12, SkewPucker, Line({5, 5}, {60, 40}, 7)},
       {"bloat odd size cos4", 33, SkewCos4, SkewBloat, Line({120, 40}, {120, 100}, 6)},
   };
@@ -289,7 +298,8 @@ TEST(SkewStroke, BloatDraggedPastTheCapAppliesTheTemplateExactlyOnce) {
     PlaceMask(mask, 60, down);
     for (int32_t y = 45; y < 105; ++y)
       for (int32_t x = 70; x < 130; ++x) {
-        const TDelta want = TLiteral::Template(60, SkewCos, effect, x + 30 - down.X, y + 30 - down.Y);
+        const TDelta want =
+            TLiteral::Template(60, SkewCos, effect, x + 30 - down.X, y + 30 - down.Y);
         const bool in = x < 129 && y < 104 && TLiteral::Under(mask, x, y);
         const TDelta got = run.Field.At(x, y);
         ASSERT_EQ(got, in ? want : TDelta{}) << x << ", " << y;
@@ -344,8 +354,8 @@ TEST(SkewFetch, DisplacementsPointingOutsideFetchTheEdgePixel) {
     TDelta D;
     TVxPoint At, Source;
   } cases[] = {
-      {{-500, 0}, {3, 4}, {0, 4}},         {{0, -9.5f}, {3, 4}, {3, 0}},
-      {{1e9f, 1e9f}, {3, 4}, {19, 9}},     {{2.5f, 0}, {3, 4}, {5, 4}},  // halves to even
+      {{-500, 0}, {3, 4}, {0, 4}},     {{0, -9.5f}, {3, 4}, {3, 0}},
+      {{1e9f, 1e9f}, {3, 4}, {19, 9}}, {{2.5f, 0}, {3, 4}, {5, 4}},  // halves to even
       {{3.5f, -0.5f}, {3, 4}, {7, 4}},
   };
   for (const TCase &c : cases) {
@@ -354,7 +364,8 @@ TEST(SkewFetch, DisplacementsPointingOutsideFetchTheEdgePixel) {
     *run.Field.Span(c.At.X, c.At.Y) = c.D;
     ResampleFast(run.Snapshot, run.Field, c.At.X, c.At.Y, run.Image);
     EXPECT_EQ(std::memcmp(run.Image.PixelAddress(c.At.X, c.At.Y),
-                          run.Snapshot.PixelAddress(c.Source.X, c.Source.Y), 3), 0)
+                          run.Snapshot.PixelAddress(c.Source.X, c.Source.Y), 3),
+              0)
         << c.D.X << ", " << c.D.Y;
     // The filter finds nothing in reach far outside and falls back to the edge pixel too.
     run.Literal.D(c.At.X, c.At.Y) = c.D;
@@ -401,7 +412,8 @@ TEST(DeltaMatrix, AStrokeOnALargePhotoHoldsOnlyTheTilesItTouched) {
   for (const TVxPoint &cur : Line({1000, 1000}, {1600, 1300}, 30)) {
     PlaceMask(mask, 200, cur);
     TVxRect changed;
-    ASSERT_TRUE(WarpStep(brush, mask, BrushRect(cur, 200), prev, cur, field, snapshot, image, changed));
+    ASSERT_TRUE(
+        WarpStep(brush, mask, BrushRect(cur, 200), prev, cur, field, snapshot, image, changed));
     prev = cur;
   }
   field.EndJournal();

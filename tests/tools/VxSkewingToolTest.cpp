@@ -173,8 +173,8 @@ TEST_F(SkewingToolTest, TheWheelStepGrowsWithTheSize) {
     int32_t Size;
     int Notches;
     int32_t After;
-  } cases[] = {{250, 1, 254}, {250, -1, 246}, {10, 1, 11}, {10, -1, 9}, {149, 1, 151},
-               {150, 1, 152}, {510, 1, 512}, {1, -1, 1}};
+  } cases[] = {{250, 1, 254}, {250, -1, 246}, {10, 1, 11},   {10, -1, 9},
+               {149, 1, 151}, {150, 1, 152},  {510, 1, 512}, {1, -1, 1}};
   for (const auto &c : cases) {
     Tool->SetBrushSize(c.Size);
     ControlOf(Tool)->MouseWheel(0, c.Notches, Device({100, 100}));
@@ -273,8 +273,8 @@ TEST_F(SkewingToolTest, AStrokeHoldsTheSnapshotAndOnlyTheTilesItTouched) {
   const std::vector<uint8_t> after = PixelsOf(image);
   for (int32_t y = 0; y < image.Height; ++y)
     for (int32_t x = 0; x < image.Width; ++x) {
-      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.Width) +
-                         static_cast<size_t>(x)) * 3;
+      const size_t at =
+          (static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)) * 3;
       if ((x - 100) * (x - 100) + (y - 400) * (y - 400) > 21 * 21) {
         ASSERT_EQ(std::memcmp(&before[at], &after[at], 3), 0) << x << ", " << y;
       }
