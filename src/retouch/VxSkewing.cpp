@@ -60,15 +60,15 @@ bool DisplaceArea(const TVxRect &area, const TVxPixelMask &mask, TVxPoint maskSh
   if (r.IsEmpty() || !mask.Data) return true;
   if (!field.Touch(r)) return false;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    const uint8_t *m = mask.Data + static_cast<ptrdiff_t>(y - maskShift.Y - mask.Top) * mask.Width -
-                       mask.Left - maskShift.X;
+    const uint8_t *m = mask.Data + static_cast<ptrdiff_t>(y - maskShift.Y - mask.Top) * mask.Width;
+    const int32_t maskLeft = mask.Left + maskShift.X;
     uint8_t *out = image.PixelAddress(r.Left, y);
     for (int32_t x = r.Left; x < r.Right;) {
       const int32_t end =
           std::min(r.Right, ((x >> TDeltaMatrix::TileShift) + 1) << TDeltaMatrix::TileShift);
       TDelta *d = field.Span(x, y);
       for (; x < end; ++x, ++d, out += 3) {
-        if (m[x] == 0) continue;
+        if (m[x - maskLeft] == 0) continue;
         add(x, y, *d);
         CopyPixel(out, FastSource(snapshot, x, y, *d));
       }

@@ -118,6 +118,51 @@ TEST_F(SkewingToolTest, UndoAndRedoWalkThroughTheSeriesAndItsState) {
   EXPECT_EQ(Image(), afterRoundTrip);
 }
 
+// From another tool a series is undone or redone as a whole, and never takes
+// the step before it along.
+TEST_F(SkewingToolTest, FromAnotherToolTheSeriesGoesAsAWholeAndAlone) {
+  tooltest::TLogTool *other = AddTool("other");
+  Editor->SelectTool(other);
+  other->Paint({10, 10, 30, 30}, 0);
+  other->EndEdit();
+  const std::vector<uint8_t> painted = Image();
+  const int32_t start = Position();
+  ThreeStrokes();
+  const std::vector<uint8_t> warped = Image();
+  Tool->RollbackSeries();
+  Idle();
+  Editor->SelectTool(other);
+  Editor->RedoClick();
+  EXPECT_EQ(Position(), start + 3);
+  EXPECT_EQ(Image(), warped);
+  Editor->UndoClick();
+  EXPECT_EQ(Position(), start);
+  EXPECT_EQ(Image(), painted);
+}
+
+// A click that moves nothing while the steps of a cancelled series wait to
+// be redone keeps the snapshot they read from, even when the image it would
+// take is another (an older step undone meanwhile).
+TEST_F(SkewingToolTest, AnEmptyPressKeepsTheSnapshotOfStepsWaitingForRedo) {
+  tooltest::TLogTool *other = AddTool("other");
+  Editor->SelectTool(other);
+  other->Paint({200, 280, 260, 330}, 0);
+  other->EndEdit();
+  ThreeStrokes();
+  Stroke(Tool, {{220, 300}, {240, 310}});
+  const std::vector<uint8_t> expected = Image();
+  Editor->UndoClick();
+  Tool->RollbackSeries();
+  Editor->UndoClick();  // the painted step too
+  Tool->SetEffect(SkewWarp);
+  Stroke(Tool, {{100, 100}});
+  for (int step = 0; step < 4; ++step) Editor->RedoClick();
+  EXPECT_TRUE(Tool->Pending);
+  Tool->SetEffect(SkewPucker);
+  Stroke(Tool, {{220, 300}, {240, 310}});
+  EXPECT_EQ(Image(), expected);
+}
+
 TEST_F(SkewingToolTest, StrokesThatMoveNothingLeaveNoStepAndBeginNoSeries) {
   const struct {
     const char *Name;
