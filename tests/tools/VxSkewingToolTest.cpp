@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "BrushToolFixture.h"
+#include "platform/PageAllocator.h"
+#include "settings/VxLocalizer.h"
 #include "settings/VxStream.h"
 #include "support/FakeRecorder.h"
 #include "tools/VxSkewingTool.h"
@@ -161,6 +163,42 @@ TEST_F(SkewingToolTest, AnEmptyPressKeepsTheSnapshotOfStepsWaitingForRedo) {
   Tool->SetEffect(SkewPucker);
   Stroke(Tool, {{220, 300}, {240, 310}});
   EXPECT_EQ(Image(), expected);
+}
+
+// Memory refused for the snapshot at the press, or for the step at the
+// release: the user is told, the photo is as before, and the next stroke
+// works as if the refused one had never been.
+TEST_F(SkewingToolTest, RefusedMemoryLeavesThePhotoAndTheSeriesAsTheyWere) {
+  const std::vector<uint8_t> before = Image();
+  TVxMaskDrawToolControl *control = ControlOf(Tool);
+  const struct {
+    const char *Name;
+    bool AtPress;
+    int32_t Text;
+  } cases[] = {{"snapshot", true, 5850}, {"step", false, 5410}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.clear();
+    control->MouseMove(0, Device({200, 250}));
+    if (c.AtPress) platform::FailNextPageAllocations(1);
+    control->MouseDown(TVxMouseButton::Left, LeftButtonDown, Device({200, 250}));
+    control->MouseMove(LeftButtonDown, Device({215, 255}));
+    if (!c.AtPress) platform::FailNextPageAllocations(1);
+    control->MouseUp(TVxMouseButton::Left, 0, Device({215, 255}));
+    platform::FailNextPageAllocations(0);
+    EXPECT_EQ(Messages, QStringList{QString::fromStdU16String(LocalizedString(c.Text))});
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_FALSE(Tool->Pending);
+  }
+  Messages.clear();
+  Stroke(Tool, {{200, 250}, {215, 255}});
+  const std::vector<uint8_t> once = Image();
+  Editor->UndoClick();
+  EXPECT_EQ(Image(), before);
+  Stroke(Tool, {{200, 250}, {215, 255}});
+  EXPECT_EQ(Image(), once);
+  EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(SkewingToolTest, StrokesThatMoveNothingLeaveNoStepAndBeginNoSeries) {
