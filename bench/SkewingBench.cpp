@@ -118,6 +118,28 @@ BENCHMARK(BM_RenderQuality)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// What a stroke of size 200 across 600 pixels of the photo leaves held in
+// displacement tiles (the snapshot aside): the counter, not the time.
+void BM_StrokeMemory(benchmark::State &state) {
+  TSeries series(200, SkewWarp);
+  for (auto _ : state) {
+    series.Field.Reset(6000, 4000);
+    series.Field.BeginJournal();
+    TVxPoint prev{2700, 1900};
+    for (int32_t i = 1; i <= 60; ++i) {
+      const TVxPoint cur{2700 + i * 10, 1900 + i * 5};
+      series.Place(cur, 200);
+      TVxRect changed;
+      WarpStep(series.Brush, series.Mask, series.Rect, prev, cur, series.Field, series.Snapshot,
+               series.Image, changed);
+      prev = cur;
+    }
+    series.Field.EndJournal();
+  }
+  state.counters["held_MiB"] = static_cast<double>(series.Field.HeldBytes()) / (1 << 20);
+}
+BENCHMARK(BM_StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The snapshot a series begins with: the image copied into the buffer of the
 // last series (same size), as the tool does.
 void BM_BeginSeriesSnapshot(benchmark::State &state) {
