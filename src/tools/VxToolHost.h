@@ -30,6 +30,17 @@ class IVxToolHost {
   virtual void LockToolSwitching() = 0;
   virtual void UnlockToolSwitching() = 0;
 
+  // The editor's Undo and Redo commands as the user gives them (the current
+  // tool put away and back, every tool told), and whether they may run now.
+  virtual bool CanUndoStep() = 0;
+  virtual bool CanRedoStep() = 0;
+  virtual void UndoStep() = 0;
+  virtual void RedoStep() = 0;
+  // The tool that was current before the last SelectTool.
+  virtual TVxGraphicsTool *PreviousTool() const = 0;
+  // From a step being undone (redone): the step before (after) it goes too.
+  virtual void RequestRepeatStep() = 0;
+
   // Where tools without a tool panel put their buttons.
   virtual QToolBar *ToolButtonBar() const = 0;
   virtual void ZoomIn() = 0;
