@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/VxRowBands.h"
 #include "retouch/VxRadialFilters.h"
-#include "retouch/VxRowBands.h"
 
 namespace {
 
