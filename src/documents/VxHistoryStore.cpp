@@ -44,9 +44,10 @@ uint64_t BlockBytes(const TVxPixels &pixels) {
 }
 
 // One zstd frame of rect's rows of src, without row padding, in chunks.
-// False when cancelled or when memory for the output was refused.
+// False when stop() said so or when memory for the output was refused.
+template <class Stop>
 bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TChunks &chunks,
-              uint64_t &bytes, const std::atomic<bool> &cancel) {
+              uint64_t &bytes, Stop &&stop) {
   const size_t rowBytes = RowBytes(src, rect);
   const size_t total = rowBytes * static_cast<size_t>(rect.Height());
   ZSTD_CCtx_reset(context, ZSTD_reset_session_only);
@@ -69,7 +70,7 @@ bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TCh
       return {chunks.back().data() + used, chunks.back().size() - used, 0};
     };
     for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
-      if (cancel.load(std::memory_order_relaxed)) return false;
+      if (stop()) return false;
       ZSTD_inBuffer in{src.PixelAddress(rect.Left, y), rowBytes, 0};
       while (in.pos < in.size) {
         ZSTD_outBuffer out = room();
@@ -100,13 +101,13 @@ bool PackRows(ZSTD_CCtx *context, const TVxPixels &src, const TVxRect &rect, TCh
 // frame does not hold exactly rect's pixels. Rows are copied while they are
 // in the cache anyway: with keep, each row of dst into keep before it is
 // overwritten; with mirror, each finished row into mirror. With same (and
-// mirror), whether every row of dst equalled its row of mirror before it was
-// overwritten: the mirror's row has to come into the cache for its write
-// anyway. begun: how many rows were overwritten (in part), which a caller
-// puts back after a failure.
+// reference), whether every row of dst equalled its row of reference before
+// it was overwritten; without keep, the first row that does not stops the
+// work (false), since nothing else holds what it showed. begun: how many
+// rows were overwritten (in part), which a caller puts back after a failure.
 template <class Next>
 bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TVxPixels *keep,
-                const TVxPixels *mirror, bool *same, int32_t &begun) {
+                const TVxPixels *mirror, const TVxPixels *reference, bool *same, int32_t &begun) {
   begun = 0;
   ZSTD_DCtx *context = ZSTD_createDCtx();
   if (!context) return false;
@@ -116,9 +117,15 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
   size_t last = 1;
   for (int32_t y = rect.Top; ok && y < rect.Bottom; ++y) {
     uint8_t *row = dst.PixelAddress(rect.Left, y);
+    if (same && *same && reference) {
+      *same = std::memcmp(row, reference->PixelAddress(rect.Left, y), rowBytes) == 0;
+      // Without keep, the reference is what the overwritten rows held.
+      if (!*same && !keep) {
+        ok = false;
+        break;
+      }
+    }
     if (keep) std::memcpy(keep->PixelAddress(rect.Left, y), row, rowBytes);
-    if (same && *same && mirror)
-      *same = std::memcmp(row, mirror->PixelAddress(rect.Left, y), rowBytes) == 0;
     ++begun;
     ZSTD_outBuffer out{row, rowBytes, 0};
     while (ok && out.pos < out.size) {
@@ -148,6 +155,19 @@ bool UnpackRows(Next &&next, const TVxPixels &dst, const TVxRect &rect, const TV
   return ok && last == 0;
 }
 
+// Through a small buffer, with the library's block moves: several times
+// faster than exchanging byte by byte.
+void SwapBytes(uint8_t *a, uint8_t *b, size_t count) {
+  constexpr size_t Piece = 4096;
+  uint8_t buffer[Piece];
+  for (size_t done = 0; done < count; done += Piece) {
+    const size_t n = std::min(Piece, count - done);
+    std::memcpy(buffer, a + done, n);
+    std::memcpy(a + done, b + done, n);
+    std::memcpy(b + done, buffer, n);
+  }
+}
+
 // same: as for UnpackRows.
 void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect, const TVxPixels *mirror,
               bool *same) {
@@ -156,7 +176,7 @@ void SwapRows(const TVxPixels &a, const TVxPixels &b, const TVxRect &rect, const
     uint8_t *row = b.PixelAddress(rect.Left, y);
     if (same && *same && mirror)
       *same = std::memcmp(row, mirror->PixelAddress(rect.Left, y), rowBytes) == 0;
-    std::swap_ranges(a.PixelAddress(rect.Left, y), a.PixelAddress(rect.Left, y) + rowBytes, row);
+    SwapBytes(a.PixelAddress(rect.Left, y), row, rowBytes);
     if (mirror) std::memcpy(mirror->PixelAddress(rect.Left, y), row, rowBytes);
   }
 }
@@ -255,44 +275,101 @@ void TVxHistoryStore::MakeBuffer(int32_t format, const TVxRect &bounds, TVxPixel
   out.Clear();
   {
     std::lock_guard guard(Lock);
-    if (TakeSpare(format, bounds, out)) return;
+    // While the worker is busy, a new step leaves one spare for the undo
+    // that may follow it: the worker frees nothing soon.
+    if (TakeSpare(format, bounds, out, Working)) return;
   }
   out.SetFormatAndBounds(format, bounds);
 }
 
-bool TVxHistoryStore::TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out) {
-  if (!Spare.Bits || Spare.Format != format || Spare.GetBounds() != bounds) return false;
-  const uint64_t bytes = BlockBytes(Spare);
+bool TVxHistoryStore::TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out,
+                                bool leaveOne) {
+  if (leaveOne && !(Spares[0].Bits && Spares[1].Bits)) return false;
+  for (TVxPixelBuffer &spare : Spares) {
+    if (!spare.Bits || spare.Format != format || spare.GetBounds() != bounds) continue;
+    ForgetSpare(spare, out);
+    return true;
+  }
+  return false;
+}
+
+void TVxHistoryStore::ForgetSpare(TVxPixelBuffer &spare, TVxPixelBuffer &out) {
+  const uint64_t bytes = BlockBytes(spare);
   FUsage.MemoryBytes -= std::min(FUsage.MemoryBytes, bytes);
-  FUsage.SpareBytes = 0;
-  out.Swap(Spare);
-  return true;
+  FUsage.SpareBytes -= std::min(FUsage.SpareBytes, bytes);
+  out.Swap(spare);
 }
 
 void TVxHistoryStore::OfferSpare(TVxPixelBuffer &block) {
   const uint64_t bytes = BlockBytes(block);
-  // Kept only within the budget, counting what an undo is bringing back just
-  // now: a spare never makes the history hold more.
-  if (bytes < SpareWorthy ||
-      FUsage.MemoryBytes + InFlight - FUsage.SpareBytes + bytes > Options.Budget)
-    return;
-  FUsage.MemoryBytes = FUsage.MemoryBytes - FUsage.SpareBytes + bytes;
-  FUsage.SpareBytes = bytes;
-  Spare.Swap(block);
+  // Kept even past the budget: a whole-image step or undo that comes while
+  // the worker is busy would otherwise ask the system for new memory, whose
+  // faults cost it far more than the copy. The worker gives the spare up
+  // last, once nothing else brings the history back under its budget.
+  if (bytes < SpareWorthy) return;
+  // Two, the newer last: the next step and the undo after it may both come
+  // before the worker frees another block.
+  TVxPixelBuffer older;
+  if (Spares[0].Bits && Spares[1].Bits) ForgetSpare(Spares[0], older);
+  if (!Spares[0].Bits) Spares[0].Swap(Spares[1]);
+  Spares[1].Swap(block);
+  FUsage.MemoryBytes += bytes;
+  FUsage.SpareBytes += bytes;
+  block.Swap(older);
 }
 
-void TVxHistoryStore::WaitForRoom(std::unique_lock<std::mutex> &lock, uint64_t incoming) {
+void TVxHistoryStore::WaitForRoom(std::unique_lock<std::mutex> &lock, uint64_t incoming,
+                                  bool wantsBlock, uint64_t slack) {
   // While the bytes wait, the worker counts them as held already, so that
   // it spills enough to make room for them.
   Incoming = incoming;
+  WantsBlock = wantsBlock;
   Largest = std::max(Largest, incoming);
-  Wake();
   TJob job;
-  Changed.wait(lock, [&] {
-    return Stopping || FUsage.MemoryBytes + incoming <= Options.Budget ||
-           !(Working || FindJob(job));
-  });
+  // Spare blocks do not keep a caller waiting: they are there to be reused,
+  // and the worker frees them as soon as nothing else is to be done.
+  const auto roomy = [&] {
+    return FUsage.MemoryBytes - FUsage.SpareBytes + incoming <= Options.Budget + slack;
+  };
+  if (!roomy()) {
+    // A spill frees memory in the time it takes to write it; a compression
+    // only at its end, which a caller should not wait for while there is
+    // a compressed copy to spill.
+    Yield = std::any_of(Entries.begin(), Entries.end(),
+                        [&](const auto &item) { return CanSpill(item.second); });
+  }
+  Wake();
+  Changed.wait(lock, [&] { return Stopping || roomy() || !(Working || FindJob(job)); });
   Incoming = 0;
+  WantsBlock = false;
+  Yield = false;
+}
+
+uint64_t TVxHistoryStore::WantedSpareBytes() const {
+  if (!WantsBlock) return 0;
+  for (const TVxPixelBuffer &spare : Spares)
+    if (spare.Bits && BlockBytes(spare) == Incoming) return Incoming;
+  return 0;
+}
+
+int TVxHistoryStore::SpareToDrop() const {
+  // The older first, and never the one a waiting caller is to take.
+  const uint64_t wanted = WantedSpareBytes();
+  bool spared = false;
+  for (int i = 0; i < 2; ++i) {
+    if (!Spares[i].Bits) continue;
+    if (wanted && !spared && BlockBytes(Spares[i]) == wanted) {
+      spared = true;
+      continue;
+    }
+    return i;
+  }
+  return -1;
+}
+
+bool TVxHistoryStore::CanSpill(const TEntry &entry) const {
+  return entry.Tier == TTier::Packed && !entry.Shown && !entry.Busy && !entry.Pinned &&
+         !Options.SpillFolder.empty() && !FileFailed;
 }
 
 TVxHistoryStore::TEntry *TVxHistoryStore::Claim(std::unique_lock<std::mutex> &lock, uint64_t id) {
@@ -351,7 +428,8 @@ void TVxHistoryStore::Release(uint64_t id) {
 }
 
 bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
-                             const TVxPixels *mirror, bool *same, int32_t &begun) const {
+                             const TVxPixels *mirror, const TVxPixels *reference, bool *same,
+                             int32_t &begun) const {
   begun = 0;
   if (entry.Tier == TTier::Packed) {
     size_t chunk = 0;
@@ -362,7 +440,7 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TV
           ++chunk;
           return true;
         },
-        dst, entry.Bounds, keep, mirror, same, begun);
+        dst, entry.Bounds, keep, mirror, reference, same, begun);
   }
   // A spilled copy streams through one small buffer: bringing it back costs
   // no memory beyond the pixels themselves.
@@ -382,7 +460,33 @@ bool TVxHistoryStore::Unpack(const TEntry &entry, const TVxPixels &dst, const TV
         done += size;
         return true;
       },
-      dst, entry.Bounds, keep, mirror, same, begun);
+      dst, entry.Bounds, keep, mirror, reference, same, begun);
+}
+
+bool TVxHistoryStore::ShownFits(const TEntry &entry, const TVxPixels *mirror,
+                                uint64_t imageVersion) const {
+  if (!mirror || imageVersion == 0 || imageVersion != ShownVersion) return false;
+  const auto shown = Entries.find(ShownId);
+  return shown != Entries.end() && shown->second.Format == entry.Format &&
+         shown->second.Bounds == entry.Bounds;
+}
+
+bool TVxHistoryStore::UnpackOverMirror(const TEntry &entry, const TVxPixels &image,
+                                       const TVxPixels &mirror, bool &same) const {
+  // The mirror is left alone until the end, so that it still holds what the
+  // overwritten rows showed when the copy cannot be read; and the rows are
+  // compared with it before they are overwritten, so that it does hold it.
+  int32_t begun = 0;
+  const bool ok = Unpack(entry, image, nullptr, nullptr, &mirror, &same, begun);
+  const TVxRect bounds = entry.Bounds;
+  if (ok) {
+    CopyPixelRows(mirror, image, bounds);
+    return true;
+  }
+  CopyPixelRows(image, mirror, {bounds.Left, bounds.Top, bounds.Right, bounds.Top + begun});
+  // A copy that could not be read fails the exchange; an image that is not
+  // what the mirror says takes the ordinary one.
+  return !same;
 }
 
 bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPixels *mirror,
@@ -393,16 +497,19 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   // A compressed copy comes back raw, into the spare block when it fits:
   // like a new step, it waits for room when undos come faster than the
   // worker can make it. When the step can take the compressed form of what
-  // the image shows instead, the block only holds the image's rows while
-  // the exchange may still fail, and is the spare again afterwards.
+  // the image shows instead, no block is needed: the mirror holds the
+  // image's rows while the exchange may still fail.
   TVxPixelBuffer raw;
   uint64_t coming = 0;
-  if (found->second.Tier != TTier::Raw) {
+  if (found->second.Tier != TTier::Raw && !ShownFits(found->second, mirror, imageVersion)) {
     const int32_t format = found->second.Format;
     const TVxRect bounds = found->second.Bounds;
     TakeSpare(format, bounds, raw);
     coming = BlockBytes(format, bounds);
-    WaitForRoom(lock, coming);
+    // An undo waits only while the history is past its budget already: the
+    // worker's compression under way would keep it waiting longer than the
+    // undo itself takes, and it brings the history back soon after.
+    WaitForRoom(lock, coming, !raw.Bits, coming);
     // The worker may have freed a block while we waited.
     if (!raw.Bits) TakeSpare(format, bounds, raw);
   }
@@ -429,28 +536,32 @@ bool TVxHistoryStore::Exchange(uint64_t id, const TVxPixels &image, const TVxPix
   // while nothing else has changed the image since: the model's version
   // says nothing did through it, and the rows are checked against the
   // mirror on the way, which catches a change that the mirror missed.
-  TEntry *shown = nullptr;
-  if (mirror && imageVersion != 0 && imageVersion == ShownVersion) {
-    const auto candidate = Entries.find(ShownId);
-    if (candidate != Entries.end() && candidate->second.Format == entry->Format &&
-        candidate->second.Bounds == bounds)
-      shown = Claim(lock, ShownId);
-  }
+  TEntry *shown = ShownFits(*entry, mirror, imageVersion) ? Claim(lock, ShownId) : nullptr;
   lock.unlock();
   // Claimed: the worker leaves the entries alone until Finish.
   bool ok = true, same = shown != nullptr;
   if (tier == TTier::Raw) {
     SwapRows(entry->Raw, image, bounds, mirror, shown ? &same : nullptr);
   } else {
-    if (!raw.Bits) raw.SetFormatAndBounds(entry->Format, bounds);
-    ok = raw.Bits != nullptr;
-    int32_t begun = 0;
-    if (ok) ok = Unpack(*entry, image, &raw, mirror, shown ? &same : nullptr, begun);
-    if (!ok && begun > 0) {
-      // What was overwritten goes back: the rows were kept just before.
-      const TVxRect touched{bounds.Left, bounds.Top, bounds.Right, bounds.Top + begun};
-      CopyPixelRows(image, raw, touched);
-      if (mirror) CopyPixelRows(*mirror, raw, touched);
+    bool ordinary = true;
+    if (shown && !raw.Bits) {
+      ok = UnpackOverMirror(*entry, image, *mirror, same);
+      ordinary = ok && !same;
+    }
+    // Without the compressed form of what the image shows (or when the
+    // image turned out not to be what the mirror says), the image's rows
+    // go into a block of their own, which the step keeps.
+    if (ordinary) {
+      if (!raw.Bits) raw.SetFormatAndBounds(entry->Format, bounds);
+      ok = raw.Bits != nullptr;
+      int32_t begun = 0;
+      if (ok) ok = Unpack(*entry, image, &raw, mirror, mirror, shown ? &same : nullptr, begun);
+      if (!ok && begun > 0) {
+        // What was overwritten goes back: the rows were kept just before.
+        const TVxRect touched{bounds.Left, bounds.Top, bounds.Right, bounds.Top + begun};
+        CopyPixelRows(image, raw, touched);
+        if (mirror) CopyPixelRows(*mirror, raw, touched);
+      }
     }
   }
   lock.lock();
@@ -527,7 +638,7 @@ bool TVxHistoryStore::CopyOut(uint64_t id, TVxPixelBuffer &out) {
     CopyPixelRows(out, entry->Raw, bounds);
   } else if (ok) {
     int32_t begun = 0;
-    ok = Unpack(*entry, out, nullptr, nullptr, nullptr, begun);
+    ok = Unpack(*entry, out, nullptr, nullptr, nullptr, nullptr, begun);
   }
   lock.lock();
   Finish(*entry);
@@ -591,7 +702,7 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
   // a quarter of the budget), so that the next step, or an undo that brings
   // a spilled copy back, finds room at once instead of waiting for a spill.
   const uint64_t target = Options.Budget - std::min(Options.Budget / 4, Largest);
-  const bool over = FUsage.MemoryBytes + Incoming > target;
+  const bool over = FUsage.MemoryBytes - WantedSpareBytes() + Incoming > target;
   const TEntry *oldestRaw = nullptr;
   const TEntry *oldestPacked = nullptr;
   uint64_t oldestRawId = 0, oldestPackedId = 0, newestRawStamp = 0;
@@ -610,6 +721,11 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
   // The newest copy stays raw as long as anything else can make room: it is
   // the one an undo wants next, and an undo of a raw copy needs no memory.
   const bool newest = oldestRaw && oldestRaw->Stamp == newestRawStamp;
+  // Someone waits for room: a spill makes it soonest.
+  if (Incoming > 0 && over && oldestPacked && CanSpill(*oldestPacked)) {
+    job = {oldestPackedId, true};
+    return true;
+  }
   if (oldestRaw && !newest && (over || FUsage.RawBytes > RecentBytes)) {
     job = {oldestRawId, false};
     return true;
@@ -633,7 +749,7 @@ bool TVxHistoryStore::FindJob(TJob &job) const {
   }
   // The spare block goes last: it saves the next whole-image step the
   // cost of new memory.
-  if (over && Spare.Bits) {
+  if (over && SpareToDrop() >= 0) {
     job = {0, false, true};
     return true;
   }
@@ -680,23 +796,23 @@ void TVxHistoryStore::Run() {
     }
     if (job.DropSpare) {
       TVxPixelBuffer spare;
-      spare.Swap(Spare);
-      FUsage.MemoryBytes -= std::min(FUsage.MemoryBytes, FUsage.SpareBytes);
-      FUsage.SpareBytes = 0;
+      if (const int dropped = SpareToDrop(); dropped >= 0) ForgetSpare(Spares[dropped], spare);
       lock.unlock();
       spare.Clear();
       lock.lock();
       continue;
     }
     Working = true;
+    // Chosen with the waiting caller in mind: this one is not to yield.
+    if (!job.Spill) Yield = false;
     TEntry &entry = Entries.at(job.Id);
     entry.Busy = true;
     lock.unlock();
     TChunks packed;
     uint64_t bytes = 0, offset = 0;
-    const bool ok = job.Spill
-                        ? WriteSpill(entry, offset)
-                        : PackRows(context, entry.Raw, entry.Bounds, packed, bytes, entry.Cancel);
+    const bool ok = job.Spill ? WriteSpill(entry, offset)
+                              : PackRows(context, entry.Raw, entry.Bounds, packed, bytes,
+                                         [&] { return entry.Cancel || Yield; });
     lock.lock();
     TVxPixelBuffer freed;
     if (ok) {
@@ -714,8 +830,9 @@ void TVxHistoryStore::Run() {
       }
       Account(entry, +1);
       OfferSpare(freed);
-    } else if (entry.Cancel) {
-      // Its user took it back; it may come up again later.
+    } else if (entry.Cancel || (!job.Spill && Yield)) {
+      // Its user took it back, or a spill goes first; it may come up again
+      // later.
     } else if (job.Spill) {
       // Kept in memory past the budget; the user hears of it once.
       entry.Pinned = true;

@@ -127,7 +127,7 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
     uint64_t MemoryBytes = 0;  // raw and compressed, in memory
     uint64_t RawBytes = 0;
     uint64_t SpilledBytes = 0;  // in the spill file
-    uint64_t SpareBytes = 0;    // a freed block kept for reuse, in MemoryBytes
+    uint64_t SpareBytes = 0;    // freed blocks kept for reuse (two at most), in MemoryBytes
     // The compressed form of what the image shows, in MemoryBytes or in
     // SpilledBytes; it belongs to no step.
     uint64_t ShownBytes = 0;
@@ -177,9 +177,16 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   // Under Lock.
   bool FindJob(TJob &job) const;
   void Account(const TEntry &entry, int sign);
-  // Waits while the copies hold more than the budget allows with incoming
-  // more bytes and the worker can still make room.
-  void WaitForRoom(std::unique_lock<std::mutex> &lock, uint64_t incoming);
+  // Waits while the copies hold more than the budget (plus slack) allows
+  // with incoming more bytes and the worker can still make room; spare
+  // blocks do not count. wantsBlock: the caller has no block for the bytes
+  // yet and takes a spare when one comes.
+  void WaitForRoom(std::unique_lock<std::mutex> &lock, uint64_t incoming, bool wantsBlock = false,
+                   uint64_t slack = 0);
+  // The spare's bytes when it is meant for the caller waiting for room.
+  uint64_t WantedSpareBytes() const;
+  // Whether a compressed copy can go to the spill file.
+  bool CanSpill(const TEntry &entry) const;
   // Waits until nobody else works on the entry, then marks it as ours.
   TEntry *Claim(std::unique_lock<std::mutex> &lock, uint64_t id);
   void Finish(TEntry &entry);
@@ -190,11 +197,15 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   static void MovePacked(TEntry &from, TEntry &to);
   void Wake();
   // The spare block into out when it has bounds and format; false otherwise.
-  bool TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out);
+  bool TakeSpare(int32_t format, const TVxRect &bounds, TVxPixelBuffer &out, bool leaveOne = false);
   // Keeps block as the spare when it is worth keeping; what has to be freed
   // (the block or the spare it replaced) is left in block, to be freed
   // outside the lock.
   void OfferSpare(TVxPixelBuffer &block);
+  // Moves a spare into out (empty) and out of the accounts.
+  void ForgetSpare(TVxPixelBuffer &spare, TVxPixelBuffer &out);
+  // Which spare the worker gives up next; -1 for none.
+  int SpareToDrop() const;
 
   void Run();
   // Outside the lock, on a claimed entry.
@@ -202,7 +213,17 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   // The compressed or spilled copy into its rectangle of dst; outside the
   // lock, on a claimed entry. keep, mirror and same: see UnpackRows.
   bool Unpack(const TEntry &entry, const TVxPixels &dst, const TVxPixels *keep,
-              const TVxPixels *mirror, bool *same, int32_t &begun) const;
+              const TVxPixels *mirror, const TVxPixels *reference, bool *same,
+              int32_t &begun) const;
+  // Whether the compressed form of what the image shows can serve the
+  // entry's exchange (under Lock).
+  bool ShownFits(const TEntry &entry, const TVxPixels *mirror, uint64_t imageVersion) const;
+  // The entry's compressed copy into image, rows checked against mirror,
+  // which then gets the image's new rows. False when the copy could not be
+  // read (the image is as it was); true with same false when the image was
+  // not what the mirror says (the rows read so far are put back).
+  bool UnpackOverMirror(const TEntry &entry, const TVxPixels &image, const TVxPixels &mirror,
+                        bool &same) const;
 
   const TOptions Options;
   const uint64_t RecentBytes;
@@ -215,11 +236,15 @@ class TVxHistoryStore : public std::enable_shared_from_this<TVxHistoryStore> {
   static constexpr uint64_t ShownId = 0;
   uint64_t ShownVersion = 0;
   uint64_t ShownBy = 0;
-  TVxPixelBuffer Spare;
+  TVxPixelBuffer Spares[2];
   uint64_t NextId = 1;
   uint64_t Clock = 0;
   TUsage FUsage;
-  uint64_t Incoming = 0;  // bytes a caller waits to add
+  uint64_t Incoming = 0;    // bytes a caller waits to add
+  bool WantsBlock = false;  // and it has no block for them yet
+  // A caller waits for room that a spill would make sooner than the
+  // compression under way: the worker leaves the compression for later.
+  std::atomic<bool> Yield{false};
   uint64_t InFlight = 0;  // bytes an undo found room for and adds when done
   uint64_t Largest = 0;   // the largest copy added so far
   std::unique_ptr<platform::SpillFile> File;

@@ -426,6 +426,52 @@ TEST_F(HistoryStoreTest, AnUndoFromADamagedSpillFileChangesNothing) {
   }
 }
 
+// The same through the compressed form of what the image shows, which
+// needs no block for the image's rows: the damaged copy is found after the
+// image was partly overwritten, and the rows go back from the backup.
+TEST_F(HistoryStoreTest, AnUndoOverTheShownCopyFromADamagedSpillFileChangesNothing) {
+  TDocument doc({16, Dir.Path()}, 1600, 1200);
+  std::mt19937 noise(5);
+  const TVxPixels &image = *doc.Model.ImagePixels();
+  const auto fill = [&] {
+    for (int32_t y = 0; y < image.Height; ++y)
+      for (int32_t i = 0; i < image.Width * 3; ++i)
+        image.PixelAddress(0, y)[i] = static_cast<uint8_t>(noise());
+  };
+  fill();
+  doc.Model.UpdateBackup();
+  // Three steps of noise, each copy about as large as its pixels, spilled
+  // one after the other.
+  std::vector<TBytes> states{doc.Image()};
+  for (int step = 0; step < 3; ++step) {
+    doc.Model.BeginEdit(&doc.Painter);
+    fill();
+    doc.Model.AddChangedRect(image.GetBounds(), true);
+    doc.Painter.EndEdit();
+    ASSERT_TRUE(doc.Painter.Committed);
+    states.push_back(doc.Image());
+    doc.Store->WaitUntilSettled();
+  }
+  ASSERT_EQ(doc.Store->Usage().Spilled, 3);
+  const uint64_t spilled = doc.Store->Usage().SpilledBytes;
+  // The middle of the file is the middle copy, the second step's.
+  {
+    std::fstream file(doc.Store->SpillPath(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(spilled / 2));
+    const char byte = static_cast<char>(file.get() ^ 0x40);
+    file.seekp(static_cast<std::streamoff>(spilled / 2));
+    file.put(byte);
+  }
+  ASSERT_TRUE(doc.History.Undo());
+  ASSERT_TRUE(doc.Image() == states[2]);
+  EXPECT_FALSE(doc.History.Undo());
+  EXPECT_EQ(doc.History.GetPosition(), 2);
+  EXPECT_TRUE(doc.Image() == states[2]);
+  EXPECT_TRUE(PixelBytes(doc.Model.Backup) == states[2]);
+  ASSERT_TRUE(doc.History.Redo());
+  EXPECT_TRUE(doc.Image() == states[3]);
+}
+
 // A new step after undos drops the redoable steps and their spilled bytes.
 TEST_F(HistoryStoreTest, PushingAfterUndoFreesTheSpilledBytesOfTheRedoSteps) {
   TDocument doc({16, Dir.Path()});
