@@ -1,0 +1,342 @@
+#include "retouch/VxRotation3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "imaging/VxPixels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+double NoFilter(double) { return 1.0; }
+
+double Triangle(double r) { return r < 1.0 ? 1.0 - r : 0.0; }
+
+double Hermite(double r) { return r < 1.0 ? 2.0 * r * r * r - 3.0 * r * r + 1.0 : 0.0; }
+
+double Bell(double r) {
+  if (r < 0.5) return 0.75 - r * r;
+  if (r < 1.5) return 0.5 * (r - 1.5) * (r - 1.5);
+  return 0.0;
+}
+
+double BSpline(double r) {
+  if (r < 1.0) return r * r * r / 2.0 - r * r + 2.0 / 3.0;
+  if (r < 2.0) return (2.0 - r) * (2.0 - r) * (2.0 - r) / 6.0;
+  return 0.0;
+}
+
+double Mitchell(double r) {
+  if (r < 1.0) return 7.0 / 6.0 * r * r * r - 2.0 * r * r + 8.0 / 9.0;
+  if (r < 2.0) return -7.0 / 18.0 * r * r * r + 2.0 * r * r - 10.0 / 3.0 * r + 16.0 / 9.0;
+  return 0.0;
+}
+
+double Lanczos3(double r) {
+  if (r == 0.0) return 1.0;
+  if (r < 3.0) return std::sin(Pi * r) * std::sin(Pi * r / 3.0) / (Pi * Pi * r * r / 3.0);
+  return 0.0;
+}
+
+constexpr TVxRadialFilter Filters[RadialFilterCount] = {
+    {"No (quickest)", 0.0, NoFilter},   {"Triangle (quick)", 1.0, Triangle},
+    {"Hermite", 1.0, Hermite},          {"Bell", 1.5, Bell},
+    {"B-Spline", 2.0, BSpline},         {"Mitchell", 2.0, Mitchell},
+    {"Lanczos3 (slow)", 3.0, Lanczos3},
+};
+
+// Round half to even, as the current rounding mode (never changed here) does.
+inline int32_t Nearest(double v) {
+#if defined(__x86_64__)
+  // Far off values give INT32_MIN, which lies off every source.
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  return static_cast<int32_t>(std::nearbyint(v));
+#endif
+}
+
+inline uint8_t Channel(float sum, float weight) {
+  const float v = std::nearbyint(sum / weight);
+  // The filters with negative lobes may overshoot a byte.
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+struct TSource {
+  const TVxPixels *Pixels;
+  // Inside g's source and the surface alike.
+  int32_t Width;
+  int32_t Height;
+  const uint8_t *At(int32_t i, int32_t j) const {
+    return Pixels->PixelAddress(Pixels->Left + i, Pixels->Top + j);
+  }
+};
+
+inline void White(uint8_t *out) { out[0] = out[1] = out[2] = 255; }
+
+// The weighted sum over every source pixel within the filter's reach, rows
+// outer, in the order of the definition: the filters of wide support.
+void SampleAny(const TSource &s, const TVxRadialFilter &f, double fx, double fy, uint8_t *out) {
+  const auto lo = [](double v) { return static_cast<int32_t>(std::floor(v)); };
+  const auto hi = [](double v) { return static_cast<int32_t>(std::ceil(v)); };
+  const int32_t i0 = std::max(0, lo(fx - f.Radius)), i1 = std::min(hi(fx + f.Radius), s.Width - 1);
+  const int32_t j0 = std::max(0, lo(fy - f.Radius)), j1 = std::min(hi(fy + f.Radius), s.Height - 1);
+  float wsum = 0, b = 0, g = 0, r = 0;
+  for (int32_t j = j0; j <= j1; ++j) {
+    const double dy = fy - j;
+    for (int32_t i = i0; i <= i1; ++i) {
+      const double dx = fx - i;
+      const auto w = static_cast<float>(f.Value(std::sqrt(dx * dx + dy * dy)));
+      const uint8_t *p = s.At(i, j);
+      wsum += w;
+      b += w * p[0];
+      g += w * p[1];
+      r += w * p[2];
+    }
+  }
+  if (wsum == 0.0f) {
+    out[0] = out[1] = out[2] = 0;
+    return;
+  }
+  out[0] = Channel(b, wsum);
+  out[1] = Channel(g, wsum);
+  out[2] = Channel(r, wsum);
+}
+
+// Hermite reaches less than one pixel: only the 2 x 2 pixels around the
+// position can weigh anything, and leaving out a weight of exactly 0 adds
+// +0 to sums that are never negative, which changes no bit.
+void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
+  const double ffx = std::floor(fx), ffy = std::floor(fy);
+  const auto fi = static_cast<int32_t>(ffx), fj = static_cast<int32_t>(ffy);
+  const double dx0 = fx - fi, dx1 = fx - (fi + 1);
+  const double dy0 = fy - fj, dy1 = fy - (fj + 1);
+  const bool i0ok = fi >= 0, i1ok = fi + 1 < s.Width;
+  const bool j0ok = fj >= 0, j1ok = fj + 1 < s.Height;
+  float wsum = 0, b = 0, g = 0, r = 0;
+  const auto tap = [&](int32_t i, int32_t j, double dx, double dy) {
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (!(d < 1.0)) return;
+    const auto w = static_cast<float>(2.0 * d * d * d - 3.0 * d * d + 1.0);
+    const uint8_t *p = s.At(i, j);
+    wsum += w;
+    b += w * p[0];
+    g += w * p[1];
+    r += w * p[2];
+  };
+  if (j0ok) {
+    if (i0ok) tap(fi, fj, dx0, dy0);
+    if (i1ok) tap(fi + 1, fj, dx1, dy0);
+  }
+  if (j1ok) {
+    if (i0ok) tap(fi, fj + 1, dx0, dy1);
+    if (i1ok) tap(fi + 1, fj + 1, dx1, dy1);
+  }
+  if (wsum == 0.0f) {
+    out[0] = out[1] = out[2] = 0;
+    return;
+  }
+  out[0] = Channel(b, wsum);
+  out[1] = Channel(g, wsum);
+  out[2] = Channel(r, wsum);
+}
+
+// Columns go in strips, row by row across the strip, so that the writes of
+// neighbouring columns share cache lines; each column still steps its own
+// position from its top, as a column walked alone does.
+constexpr int32_t StripWidth = 16;
+
+// FilterIndex: the nearest pixel, Hermite, or -1 for any filter.
+template <int32_t FilterIndex>
+void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRotation3Geometry &g,
+                   const TVxRect &window, TVxPixels &dest, int32_t first, int32_t end,
+                   const TVxRowsDoneFn &done) {
+  double fx[StripWidth], fy[StripWidth], sx[StripWidth], sy[StripWidth];
+  for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
+    const int32_t n = std::min(StripWidth, end - c0);
+    for (int32_t k = 0; k < n; ++k) {
+      g.Column(window.Left + c0 + k, fx[k], fy[k], sx[k], sy[k]);
+      // Rows above the window still step the position.
+      for (int32_t y = 0; y < window.Top; ++y) {
+        fx[k] += sx[k];
+        fy[k] += sy[k];
+      }
+    }
+    for (int32_t y = window.Top; y < window.Bottom; ++y) {
+      uint8_t *row = dest.PixelAddress(dest.Left + c0, dest.Top + (y - window.Top));
+      for (int32_t k = 0; k < n; ++k) {
+        uint8_t *out = row + k * 3;
+        const int32_t u = Nearest(fx[k]), v = Nearest(fy[k]);
+        if (u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight) {
+          White(out);
+        } else if constexpr (FilterIndex == RadialFilterNearest) {
+          if (u < s.Width && v < s.Height) {
+            const uint8_t *p = s.At(u, v);
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+          } else {
+            White(out);
+          }
+        } else if constexpr (FilterIndex == RadialFilterHermite) {
+          SampleHermite(s, fx[k], fy[k], out);
+        } else {
+          SampleAny(s, filter, fx[k], fy[k], out);
+        }
+        fx[k] += sx[k];
+        fy[k] += sy[k];
+      }
+    }
+    done(c0 + n - first);
+  }
+}
+
+}  // namespace
+
+std::optional<long double> LineAngleStep(const TVxPoint &start, const TVxPoint &end) {
+  if (start.X == end.X || start.Y == end.Y) return std::nullopt;
+  const long double dy = start.Y - end.Y, dx = start.X - end.X;
+  return std::fabs(dy) < std::fabs(dx) ? std::atan(dy / dx) : std::atan(-dx / dy);
+}
+
+const TVxRadialFilter &RadialFilter(int32_t index) {
+  return Filters[std::clamp(index, 0, RadialFilterCount - 1)];
+}
+
+void TVxRotation3Geometry::Column(int32_t x, double &fx, double &fy, double &stepX,
+                                  double &stepY) const {
+  const long double dx0 = (NewWidth - 1) / 2.0L, dy0 = (NewHeight - 1) / 2.0L;
+  const long double sx0 = (SourceWidth - 1) / 2.0L, sy0 = (SourceHeight - 1) / 2.0L;
+  const long double c = std::cos(Angle), s = std::sin(Angle);
+  const auto at = [&](int32_t y, long double &px, long double &py) {
+    px = (x - dx0) * c - (y - dy0) * s + sx0;
+    py = (x - dx0) * s + (y - dy0) * c + sy0;
+  };
+  long double x0, y0, x1, y1;
+  at(0, x0, y0);
+  at(NewHeight - 1, x1, y1);
+  const long double steps = std::max(NewHeight - 1, 1);
+  fx = static_cast<double>(x0);
+  fy = static_cast<double>(y0);
+  stepX = static_cast<double>((x1 - x0) / steps);
+  stepY = static_cast<double>((y1 - y0) / steps);
+}
+
+TVxRotation3Geometry Rotation3Geometry(int32_t sourceWidth, int32_t sourceHeight,
+                                       long double angle) {
+  TVxRotation3Geometry g;
+  g.SourceWidth = sourceWidth;
+  g.SourceHeight = sourceHeight;
+  g.Angle = angle;
+  const long double w = sourceWidth, h = sourceHeight;
+  g.Diagonal = std::sqrt(w * w + h * h);
+  g.BaseAngle = std::atan(h / (sourceWidth < 2 ? 1.0L : w));
+  const long double cx =
+      std::max(std::fabs(std::cos(angle + g.BaseAngle)), std::fabs(std::cos(angle - g.BaseAngle)));
+  const long double sy =
+      std::max(std::fabs(std::sin(angle + g.BaseAngle)), std::fabs(std::sin(angle - g.BaseAngle)));
+  g.NewWidth = static_cast<int32_t>(std::nearbyint(g.Diagonal * cx));
+  g.NewHeight = static_cast<int32_t>(std::nearbyint(g.Diagonal * sy));
+  return g;
+}
+
+TVxOutsideMap Rotation3OutsideMap(const TVxRotation3Geometry &g) {
+  TVxOutsideMap map;
+  map.Width = g.NewWidth;
+  map.Height = g.NewHeight;
+  map.Cells.assign(static_cast<size_t>(g.NewWidth) * static_cast<size_t>(g.NewHeight), 0);
+  for (int32_t x = 0; x < g.NewWidth; ++x) {
+    double fx, fy, sx, sy;
+    g.Column(x, fx, fy, sx, sy);
+    for (int32_t y = 0; y < g.NewHeight; ++y) {
+      const int32_t u = Nearest(fx), v = Nearest(fy);
+      map.Cells[static_cast<size_t>(y) * static_cast<size_t>(g.NewWidth) +
+                static_cast<size_t>(x)] =
+          u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight;
+      fx += sx;
+      fy += sy;
+    }
+  }
+  return map;
+}
+
+bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int32_t filter,
+                     const TVxRect &window, TVxPixels &dest, const TVxRowsDoneFn &progress) {
+  if (source.Format != PixelFormat24 || dest.Format != PixelFormat24 || !source.Bits ||
+      !dest.Bits || filter < 0 || filter >= RadialFilterCount)
+    return false;
+  if (window.IsEmpty() || window.Left < 0 || window.Top < 0 || window.Right > g.NewWidth ||
+      window.Bottom > g.NewHeight || dest.Width < window.Width() || dest.Height < window.Height())
+    return false;
+  const TSource s{&source, std::min(g.SourceWidth, source.Width),
+                  std::min(g.SourceHeight, source.Height)};
+  const TVxRadialFilter &f = Filters[filter];
+  const TVxRowWorkFn work = [&](int32_t first, int32_t end, const TVxRowsDoneFn &done) {
+    if (filter == RadialFilterNearest)
+      RenderColumns<RadialFilterNearest>(s, f, g, window, dest, first, end, done);
+    else if (filter == RadialFilterHermite)
+      RenderColumns<RadialFilterHermite>(s, f, g, window, dest, first, end, done);
+    else
+      RenderColumns<-1>(s, f, g, window, dest, first, end, done);
+  };
+  SplitRows(window.Width(), window.Height(), work, progress);
+  return true;
+}
+
+TVxRect FindAutoCropRect(const TVxOutsideMap &map) {
+  const int32_t w = map.Width, h = map.Height;
+  if (w < 1 || h < 1) return {};
+  const auto clean = [&](int32_t x, int32_t y) { return !map.Outside(x, y); };
+  const auto rowClean = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x < to; ++x)
+      if (!clean(x, y)) return false;
+    return true;
+  };
+  const auto columnClean = [&](int32_t x, int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y)
+      if (!clean(x, y)) return false;
+    return true;
+  };
+  const int32_t cx = w / 2, cy = h / 2;
+  TVxRect r{cx, cy, cx, cy};
+  while (r.Top > 0 && clean(cx, r.Top)) --r.Top;
+  while (r.Bottom < h && clean(cx, r.Bottom)) ++r.Bottom;
+  while (r.Left > 0 && clean(r.Left, cy)) --r.Left;
+  while (r.Right < w && clean(r.Right, cy)) ++r.Right;
+  // Without a clean centre every line next to the empty cross would count
+  // as clean.
+  if (r.IsEmpty()) return {};
+  // The cross may end on unclean pixels, and its arms reach past the clean
+  // area's corners: trim every edge that still holds one.
+  while (r.Width() >= 2 && r.Height() >= 2) {
+    bool moved = false;
+    if (!rowClean(r.Top, r.Left, r.Right)) ++r.Top, moved = true;
+    if (!rowClean(r.Bottom - 1, r.Left, r.Right)) --r.Bottom, moved = true;
+    if (!columnClean(r.Left, r.Top, r.Bottom)) ++r.Left, moved = true;
+    if (!columnClean(r.Right - 1, r.Top, r.Bottom)) --r.Right, moved = true;
+    if (!moved) break;
+  }
+  for (bool moved = true; moved;) {
+    moved = false;
+    if (r.Top > 0 && rowClean(r.Top - 1, r.Left, r.Right)) --r.Top, moved = true;
+    if (r.Bottom < h && rowClean(r.Bottom, r.Left, r.Right)) ++r.Bottom, moved = true;
+    if (r.Left > 0 && columnClean(r.Left - 1, r.Top, r.Bottom)) --r.Left, moved = true;
+    if (r.Right < w && columnClean(r.Right, r.Top, r.Bottom)) ++r.Right, moved = true;
+  }
+  return r;
+}
+
+void ApplyAutoCrop(TVxPixels &pixels, const TVxRect &rect) {
+  const TVxRect area = IntersectRect(rect, pixels.GetBounds());
+  if (area.IsEmpty()) return;
+  const auto bytes = static_cast<size_t>(area.Width()) * static_cast<size_t>(pixels.BytesPerPixel);
+  for (int32_t y = area.Top; y < area.Bottom; ++y)
+    std::memmove(pixels.PixelAddress(pixels.Left, pixels.Top + (y - area.Top)),
+                 pixels.PixelAddress(area.Left, y), bytes);
+}
