@@ -63,9 +63,22 @@ inline int32_t Nearest(double v) {
 }
 
 inline uint8_t Channel(float sum, float weight) {
-  const float v = std::nearbyint(sum / weight);
-  // The filters with negative lobes may overshoot a byte.
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+  // The filters with negative lobes may overshoot a byte (by far, when
+  // their weights nearly cancel). Held first, then rounded: the same byte
+  // as rounding first.
+  const float v = std::clamp(sum / weight, 0.0f, 255.0f);
+#if defined(__x86_64__)
+  // Half to even, as nearbyint rounds in the default mode.
+  return static_cast<uint8_t>(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+  return static_cast<uint8_t>(std::nearbyint(v));
+#endif
+}
+
+// floor for the positions of pixels on the source, which are above -1.
+inline int32_t FloorAboveMinusOne(double v) {
+  const auto t = static_cast<int32_t>(v);
+  return v < t ? t - 1 : t;
 }
 
 struct TSource {
@@ -109,55 +122,73 @@ void SampleAny(const TSource &s, const TVxRadialFilter &f, double fx, double fy,
   out[2] = Channel(r, wsum);
 }
 
+#if defined(__x86_64__)
 // Hermite reaches less than one pixel: only the 2 x 2 pixels around the
-// position can weigh anything, and leaving out a weight of exactly 0 adds
-// +0 to sums that are never negative, which changes no bit.
+// position can weigh anything. A weight of exactly 0 adds +0 to sums that
+// are never negative, which changes no bit, so the pixels beyond weigh
+// nothing here. Each float lane sums one channel (the fourth the weights,
+// times 1) in the order of the definition; SSE2 rounds every operation as
+// the scalar one does.
 void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
-  const double ffx = std::floor(fx), ffy = std::floor(fy);
-  const auto fi = static_cast<int32_t>(ffx), fj = static_cast<int32_t>(ffy);
+  const int32_t fi = FloorAboveMinusOne(fx), fj = FloorAboveMinusOne(fy);
   const double dx0 = fx - fi, dx1 = fx - (fi + 1);
   const double dy0 = fy - fj, dy1 = fy - (fj + 1);
   const bool i0ok = fi >= 0, i1ok = fi + 1 < s.Width;
   const bool j0ok = fj >= 0, j1ok = fj + 1 < s.Height;
-  float wsum = 0, b = 0, g = 0, r = 0;
-  const auto tap = [&](int32_t i, int32_t j, double dx, double dy) {
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (!(d < 1.0)) return;
-    const auto w = static_cast<float>(2.0 * d * d * d - 3.0 * d * d + 1.0);
-    const uint8_t *p = s.At(i, j);
-    wsum += w;
-    b += w * p[0];
-    g += w * p[1];
-    r += w * p[2];
+  const __m128d xx = _mm_set_pd(dx1 * dx1, dx0 * dx0);
+  const __m128d one = _mm_set1_pd(1.0);
+  const auto weights = [&](double dy) {
+    const __m128d d = _mm_sqrt_pd(_mm_add_pd(xx, _mm_set1_pd(dy * dy)));
+    const __m128d a = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), d), d), d);
+    const __m128d b = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(3.0), d), d);
+    const __m128d w = _mm_add_pd(_mm_sub_pd(a, b), one);
+    return _mm_cvtpd_ps(_mm_and_pd(w, _mm_cmplt_pd(d, one)));
   };
-  if (j0ok) {
-    if (i0ok) tap(fi, fj, dx0, dy0);
-    if (i1ok) tap(fi + 1, fj, dx1, dy0);
-  }
-  if (j1ok) {
-    if (i0ok) tap(fi, fj + 1, dx0, dy1);
-    if (i1ok) tap(fi + 1, fj + 1, dx1, dy1);
-  }
-  if (wsum == 0.0f) {
+  const __m128 w0 = weights(dy0), w1 = weights(dy1);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 unit = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+  __m128 acc = _mm_setzero_ps();
+  const auto tap = [&](bool ok, int32_t i, int32_t j, __m128 w) {
+    if (!ok) return;
+    const uint8_t *p = s.At(i, j);
+    const __m128i bytes = _mm_cvtsi32_si128(p[0] | p[1] << 8 | p[2] << 16);
+    const __m128 colour = _mm_or_ps(
+        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)), unit);
+    acc = _mm_add_ps(acc, _mm_mul_ps(w, colour));
+  };
+  tap(j0ok && i0ok, fi, fj, _mm_shuffle_ps(w0, w0, 0x00));
+  tap(j0ok && i1ok, fi + 1, fj, _mm_shuffle_ps(w0, w0, 0x55));
+  tap(j1ok && i0ok, fi, fj + 1, _mm_shuffle_ps(w1, w1, 0x00));
+  tap(j1ok && i1ok, fi + 1, fj + 1, _mm_shuffle_ps(w1, w1, 0x55));
+  const __m128 wsum = _mm_shuffle_ps(acc, acc, 0xFF);
+  if (_mm_cvtss_f32(wsum) == 0.0f) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
-  out[0] = Channel(b, wsum);
-  out[1] = Channel(g, wsum);
-  out[2] = Channel(r, wsum);
+  const __m128 q = _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()),
+                              _mm_set1_ps(255.0f));
+  const __m128i v = _mm_cvtps_epi32(q);
+  out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(v));
+  out[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+  out[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
 }
+#else
+void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
+  SampleAny(s, Filters[RadialFilterHermite], fx, fy, out);
+}
+#endif
 
 // Columns go in strips, row by row across the strip, so that the writes of
 // neighbouring columns share cache lines; each column still steps its own
 // position from its top, as a column walked alone does.
-constexpr int32_t StripWidth = 16;
+constexpr int32_t StripWidth = 256;
 
 // FilterIndex: the nearest pixel, Hermite, or -1 for any filter.
 template <int32_t FilterIndex>
 void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRotation3Geometry &g,
                    const TVxRect &window, TVxPixels &dest, int32_t first, int32_t end,
                    const TVxRowsDoneFn &done) {
-  double fx[StripWidth], fy[StripWidth], sx[StripWidth], sy[StripWidth];
+  std::vector<double> fx(StripWidth), fy(StripWidth), sx(StripWidth), sy(StripWidth);
   for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
     const int32_t n = std::min(StripWidth, end - c0);
     for (int32_t k = 0; k < n; ++k) {
