@@ -203,7 +203,7 @@ TEST_F(ImageOperationTest, StraighteningTurnsTheOriginalAlongAndRedoesWithoutRen
     const TVxRotation3Geometry g = Rotation3Geometry(61, 43, angle);
     const TVxRect window = autoCrop ? FindAutoCropRect(Rotation3OutsideMap(g))
                                     : TVxRect{0, 0, g.NewWidth, g.NewHeight};
-    if (autoCrop) ASSERT_LT(window.Width(), g.NewWidth);
+    EXPECT_EQ(window.Width() < g.NewWidth, autoCrop);
     TVxPixelBuffer wantImage(PixelFormat24, {0, 0, window.Width(), window.Height()});
     TVxPixelBuffer wantOriginal(PixelFormat24, {0, 0, window.Width(), window.Height()});
     ASSERT_TRUE(RenderRotation3(image, g, RadialFilterHermite, window, wantImage));
