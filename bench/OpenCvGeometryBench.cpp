@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -92,8 +92,8 @@ void BM_OpenCvWarpAffineBicubic(benchmark::State &state) {
   const cv::Size size(
       static_cast<int>(std::lround(source.cols * std::cos(rad) + source.rows * std::sin(rad))),
       static_cast<int>(std::lround(source.cols * std::sin(rad) + source.rows * std::cos(rad))));
-  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f((source.cols - 1) / 2.0f, (source.rows - 1) / 2.0f),
-                                      angle, 1.0);
+  cv::Mat m = cv::getRotationMatrix2D(
+      cv::Point2f((source.cols - 1) / 2.0f, (source.rows - 1) / 2.0f), angle, 1.0);
   m.at<double>(0, 2) += (size.width - source.cols) / 2.0;
   m.at<double>(1, 2) += (size.height - source.rows) / 2.0;
   cv::Mat result;

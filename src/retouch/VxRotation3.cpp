@@ -152,8 +152,8 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
     if (!ok) return;
     const uint8_t *p = s.At(i, j);
     const __m128i bytes = _mm_cvtsi32_si128(p[0] | p[1] << 8 | p[2] << 16);
-    const __m128 colour = _mm_or_ps(
-        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)), unit);
+    const __m128 colour =
+        _mm_or_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)), unit);
     acc = _mm_add_ps(acc, _mm_mul_ps(w, colour));
   };
   tap(j0ok && i0ok, fi, fj, _mm_shuffle_ps(w0, w0, 0x00));
@@ -165,8 +165,8 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
-  const __m128 q = _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()),
-                              _mm_set1_ps(255.0f));
+  const __m128 q =
+      _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
   const __m128i v = _mm_cvtps_epi32(q);
   out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(v));
   out[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
@@ -287,8 +287,7 @@ TVxOutsideMap Rotation3OutsideMap(const TVxRotation3Geometry &g) {
     g.Column(x, fx, fy, sx, sy);
     for (int32_t y = 0; y < g.NewHeight; ++y) {
       const int32_t u = Nearest(fx), v = Nearest(fy);
-      map.Cells[static_cast<size_t>(y) * static_cast<size_t>(g.NewWidth) +
-                static_cast<size_t>(x)] =
+      map.Cells[static_cast<size_t>(y) * static_cast<size_t>(g.NewWidth) + static_cast<size_t>(x)] =
           u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight;
       fx += sx;
       fy += sy;

@@ -66,8 +66,7 @@ struct TVxOutsideMap {
   int32_t Height = 0;
   std::vector<uint8_t> Cells;
   bool Outside(int32_t x, int32_t y) const {
-    return Cells[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] !=
-           0;
+    return Cells[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] != 0;
   }
 };
 

@@ -129,8 +129,8 @@ bool TVxRotation3Tool::RenderPreview() {
   {
     TVxProgressRun run(ProgressOf(ToolHost()), NewWidth);
     TColumnSteps steps(run);
-    RenderRotation3(SourcePixels, g, RadialFilterNearest, {0, 0, NewWidth, NewHeight},
-                    *ImagePixels, [&](int32_t done) { steps.To(done); });
+    RenderRotation3(SourcePixels, g, RadialFilterNearest, {0, 0, NewWidth, NewHeight}, *ImagePixels,
+                    [&](int32_t done) { steps.To(done); });
   }
   try {
     AutoCropRect = FindAutoCropRect(Rotation3OutsideMap(g));
@@ -207,8 +207,7 @@ void TVxRotation3Tool::RepaintEditView() {
 }
 
 void TVxRotation3Tool::TellMemoryRefused() {
-  if (TVxApplication *application = Application())
-    application->MessageBox(Text(5830), MbIconError);
+  if (TVxApplication *application = Application()) application->MessageBox(Text(5830), MbIconError);
 }
 
 void TVxRotation3Tool::CommitChanges() {

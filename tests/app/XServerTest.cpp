@@ -474,9 +474,8 @@ TEST_P(XServerDemoTest, PlaysToItsEnd) {
   } else if (effect.Made) {
     TVxPixelBuffer made;
     effect.Made(Original, made);
-    EXPECT_TRUE(Matches(result, made.Width, made.Height, [&](int32_t x, int32_t y) {
-      return testsupport::ColourAt(made, x, y);
-    }));
+    EXPECT_TRUE(Matches(result, made.Width, made.Height,
+                        [&](int32_t x, int32_t y) { return testsupport::ColourAt(made, x, y); }));
   } else if (effect.Kept) {
     const TVxRect part = *effect.Kept;
     EXPECT_TRUE(Matches(result, part.Width(), part.Height(), [&](int32_t x, int32_t y) {

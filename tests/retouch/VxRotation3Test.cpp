@@ -50,10 +50,13 @@ struct TLiteral {
 
 void LiteralRender(const TVxPixelBuffer &src, long double angle, int32_t filter, TLiteral &out) {
   const int32_t sw = src.Width, sh = src.Height;
-  const long double diagonal = std::sqrt(static_cast<long double>(sw) * sw + static_cast<long double>(sh) * sh);
+  const long double diagonal =
+      std::sqrt(static_cast<long double>(sw) * sw + static_cast<long double>(sh) * sh);
   const long double base = std::atan(static_cast<long double>(sh) / (sw < 2 ? 1 : sw));
-  const long double cx = std::max(std::fabs(std::cos(angle + base)), std::fabs(std::cos(angle - base)));
-  const long double sy = std::max(std::fabs(std::sin(angle + base)), std::fabs(std::sin(angle - base)));
+  const long double cx =
+      std::max(std::fabs(std::cos(angle + base)), std::fabs(std::cos(angle - base)));
+  const long double sy =
+      std::max(std::fabs(std::sin(angle + base)), std::fabs(std::sin(angle - base)));
   out.NewWidth = static_cast<int32_t>(std::nearbyint(diagonal * cx));
   out.NewHeight = static_cast<int32_t>(std::nearbyint(diagonal * sy));
   const long double dx0 = (out.NewWidth - 1) / 2.0L, dy0 = (out.NewHeight - 1) / 2.0L;
@@ -73,10 +76,12 @@ void LiteralRender(const TVxPixelBuffer &src, long double angle, int32_t filter,
     S(out.NewHeight - 1, x1, y1);
     const long double n = std::max(out.NewHeight - 1, 1);
     double fx = static_cast<double>(x0), fy = static_cast<double>(y0);
-    const auto stepX = static_cast<double>((x1 - x0) / n), stepY = static_cast<double>((y1 - y0) / n);
+    const auto stepX = static_cast<double>((x1 - x0) / n),
+               stepY = static_cast<double>((y1 - y0) / n);
     for (int32_t y = 0; y < out.NewHeight; ++y, fx += stepX, fy += stepY) {
       uint8_t *o = out.Canvas.PixelAddress(x, y);
-      const auto u = static_cast<int32_t>(std::nearbyint(fx)), v = static_cast<int32_t>(std::nearbyint(fy));
+      const auto u = static_cast<int32_t>(std::nearbyint(fx)),
+                 v = static_cast<int32_t>(std::nearbyint(fy));
       const bool outside = u < 0 || u > sw - 1 || v < 0 || v > sh - 1;
       out.Map.Cells[static_cast<size_t>(y) * out.NewWidth + x] = outside;
       if (outside) {
@@ -100,8 +105,9 @@ void LiteralRender(const TVxPixelBuffer &src, long double angle, int32_t filter,
           for (int k = 0; k < 3; ++k) sum[k] += w * src.PixelAddress(i, j)[k];
         }
       for (int k = 0; k < 3; ++k)
-        o[k] = wsum == 0.0f ? 0
-                            : static_cast<uint8_t>(std::clamp(std::nearbyint(sum[k] / wsum), 0.0f, 255.0f));
+        o[k] = wsum == 0.0f
+                   ? 0
+                   : static_cast<uint8_t>(std::clamp(std::nearbyint(sum[k] / wsum), 0.0f, 255.0f));
     }
   }
 }
@@ -127,9 +133,11 @@ TEST(Rotation3, EveryFilterGivesTheDefinitionsBytesAndMap) {
     int32_t Width, Height;
     long double Angle;
   } cases[] = {
-      {37, 23, 0.6L * Deg},  {37, 23, -0.013L},      {24, 41, 45 * Deg},  {24, 41, -45 * Deg + 0.004L},
-      {31, 17, 90 * Deg},    {31, 17, -90 * Deg + 0.003L}, {1, 9, 30 * Deg}, {9, 1, -7 * Deg},
-      {33, 29, 0.0L},        {29, 35, 180 * Deg - 0.2L},
+      {37, 23, 0.6L * Deg}, {37, 23, -0.013L},
+      {24, 41, 45 * Deg},   {24, 41, -45 * Deg + 0.004L},
+      {31, 17, 90 * Deg},   {31, 17, -90 * Deg + 0.003L},
+      {1, 9, 30 * Deg},     {9, 1, -7 * Deg},
+      {33, 29, 0.0L},       {29, 35, 180 * Deg - 0.2L},
   };
   for (const auto &c : cases) {
     TVxPixelBuffer src;
@@ -255,13 +263,12 @@ TEST(Rotation3, AutoCropKeepsACleanRectangleThatNoCleanLineWidens) {
   } cases[] = {
       {"all clean", MapOf({"....", "....", "...."}), {0, 0, 4, 3}},
       {"corners",
-       MapOf({"##......##", "#........#", "..........", "..........", "#........#",
-              "##......##"}),
+       MapOf({"##......##", "#........#", "..........", "..........", "#........#", "##......##"}),
        {1, 1, 9, 5}},
       // The cross reaches the edges; trimming takes a line off each side per pass.
       {"diamond",
-       MapOf({"####..####", "###....###", "##......##", "#........#", "##......##",
-              "###....###", "####..####"}),
+       MapOf({"####..####", "###....###", "##......##", "#........#", "##......##", "###....###",
+              "####..####"}),
        {2, 2, 8, 5}},
       {"nothing clean", MapOf({"###", "###", "###"}), {}},
   };

@@ -63,8 +63,8 @@ class Rotation3ToolTest : public tooltest::ToolTest {
   // the clean rectangle when crop.
   static TSnapshot Turned(const TVxPixels &source, long double angle, int32_t filter, bool crop) {
     const TVxRotation3Geometry g = Rotation3Geometry(source.Width, source.Height, angle);
-    const TVxRect window = crop ? FindAutoCropRect(Rotation3OutsideMap(g))
-                                : TVxRect{0, 0, g.NewWidth, g.NewHeight};
+    const TVxRect window =
+        crop ? FindAutoCropRect(Rotation3OutsideMap(g)) : TVxRect{0, 0, g.NewWidth, g.NewHeight};
     TVxPixelBuffer out(PixelFormat24, {0, 0, window.Width(), window.Height()});
     EXPECT_TRUE(RenderRotation3(source, g, filter, window, out));
     return Snap(out);
@@ -211,10 +211,10 @@ TEST_F(Rotation3ToolTest, ScriptWordsAndRecordedLines) {
   Tool->Rotation3Frame->CancelTBXButton->click();
   Line({0, 0}, {100, 10});
   Tool->Rotation3Frame->FinishingTBXButton->click();
-  EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove Rotation3AutoCrop", "Rotation3AutoCrop 1",
-                                         "MouseCurvedMove Rotation3Cancel", "Rotation3Cancel",
-                                         "MouseCurvedMove Rotation3Finishing",
-                                         "Rotation3Finishing"}));
+  EXPECT_EQ(recorder.Lines,
+            (QStringList{"MouseCurvedMove Rotation3AutoCrop", "Rotation3AutoCrop 1",
+                         "MouseCurvedMove Rotation3Cancel", "Rotation3Cancel",
+                         "MouseCurvedMove Rotation3Finishing", "Rotation3Finishing"}));
   Tool->ClearDemoPlayback(&recorder);
   Editor->Undo();
 
