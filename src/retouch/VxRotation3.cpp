@@ -147,19 +147,36 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
   const __m128 w0 = weights(dy0), w1 = weights(dy1);
   const __m128i zero = _mm_setzero_si128();
   const __m128 unit = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
-  __m128 acc = _mm_setzero_ps();
-  const auto tap = [&](bool ok, int32_t i, int32_t j, __m128 w) {
-    if (!ok) return;
-    const uint8_t *p = s.At(i, j);
-    const __m128i bytes = _mm_cvtsi32_si128(p[0] | p[1] << 8 | p[2] << 16);
-    const __m128 colour =
-        _mm_or_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)), unit);
-    acc = _mm_add_ps(acc, _mm_mul_ps(w, colour));
+  const __m128 colours = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  // Blue, green, red of the low pixel of bytes, and 1 for the weight lane.
+  const auto colour = [&](__m128i bytes) {
+    const __m128 c = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    return _mm_or_ps(_mm_and_ps(c, colours), unit);
   };
-  tap(j0ok && i0ok, fi, fj, _mm_shuffle_ps(w0, w0, 0x00));
-  tap(j0ok && i1ok, fi + 1, fj, _mm_shuffle_ps(w0, w0, 0x55));
-  tap(j1ok && i0ok, fi, fj + 1, _mm_shuffle_ps(w1, w1, 0x00));
-  tap(j1ok && i1ok, fi + 1, fj + 1, _mm_shuffle_ps(w1, w1, 0x55));
+  __m128 acc = _mm_setzero_ps();
+  const auto add = [&](__m128 w, __m128 c) { acc = _mm_add_ps(acc, _mm_mul_ps(w, c)); };
+  if (i0ok && fi + 2 < s.Width && j0ok && j1ok) {
+    // Inside: the two pixels of each row in one load, which stays within
+    // the row as a third pixel follows them.
+    const uint8_t *p0 = s.At(fi, fj);
+    const uint8_t *p1 = s.At(fi, fj + 1);
+    const __m128i row0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p0));
+    const __m128i row1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p1));
+    add(_mm_shuffle_ps(w0, w0, 0x00), colour(row0));
+    add(_mm_shuffle_ps(w0, w0, 0x55), colour(_mm_srli_si128(row0, 3)));
+    add(_mm_shuffle_ps(w1, w1, 0x00), colour(row1));
+    add(_mm_shuffle_ps(w1, w1, 0x55), colour(_mm_srli_si128(row1, 3)));
+  } else {
+    const auto tap = [&](bool ok, int32_t i, int32_t j, __m128 w) {
+      if (!ok) return;
+      const uint8_t *p = s.At(i, j);
+      add(w, colour(_mm_cvtsi32_si128(p[0] | p[1] << 8 | p[2] << 16)));
+    };
+    tap(j0ok && i0ok, fi, fj, _mm_shuffle_ps(w0, w0, 0x00));
+    tap(j0ok && i1ok, fi + 1, fj, _mm_shuffle_ps(w0, w0, 0x55));
+    tap(j1ok && i0ok, fi, fj + 1, _mm_shuffle_ps(w1, w1, 0x00));
+    tap(j1ok && i1ok, fi + 1, fj + 1, _mm_shuffle_ps(w1, w1, 0x55));
+  }
   const __m128 wsum = _mm_shuffle_ps(acc, acc, 0xFF);
   if (_mm_cvtss_f32(wsum) == 0.0f) {
     out[0] = out[1] = out[2] = 0;
