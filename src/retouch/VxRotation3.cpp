@@ -184,10 +184,15 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
   }
   const __m128 q =
       _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  // Held to 0..255 already: the packs saturate nothing.
   const __m128i v = _mm_cvtps_epi32(q);
-  out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(v));
-  out[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
-  out[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+  const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  // Byte by byte: the fourth belongs to the next column, which may be the
+  // other band's.
+  out[0] = static_cast<uint8_t>(bgr);
+  out[1] = static_cast<uint8_t>(bgr >> 8);
+  out[2] = static_cast<uint8_t>(bgr >> 16);
 }
 #else
 void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
