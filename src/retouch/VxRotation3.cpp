@@ -205,22 +205,33 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
 // position from its top, as a column walked alone does.
 constexpr int32_t StripWidth = 256;
 
+// The positions of the strip's columns at the window's top row.
+void StartStrip(const TVxRotation3Geometry &g, const TVxRect &window, int32_t c0, int32_t n,
+                double *fx, double *fy, double *sx, double *sy) {
+  for (int32_t k = 0; k < n; ++k) {
+    g.Column(window.Left + c0 + k, fx[k], fy[k], sx[k], sy[k]);
+    // Rows above the window still step the position.
+    for (int32_t y = 0; y < window.Top; ++y) {
+      fx[k] += sx[k];
+      fy[k] += sy[k];
+    }
+  }
+}
+
+struct TStrip {
+  std::vector<double> Fx = std::vector<double>(StripWidth), Fy = Fx, Sx = Fx, Sy = Fx;
+};
+
 // FilterIndex: the nearest pixel, Hermite, or -1 for any filter.
 template <int32_t FilterIndex>
 void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRotation3Geometry &g,
                    const TVxRect &window, TVxPixels &dest, int32_t first, int32_t end,
                    const TVxRowsDoneFn &done) {
-  std::vector<double> fx(StripWidth), fy(StripWidth), sx(StripWidth), sy(StripWidth);
+  TStrip strip;
+  double *fx = strip.Fx.data(), *fy = strip.Fy.data(), *sx = strip.Sx.data(), *sy = strip.Sy.data();
   for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
     const int32_t n = std::min(StripWidth, end - c0);
-    for (int32_t k = 0; k < n; ++k) {
-      g.Column(window.Left + c0 + k, fx[k], fy[k], sx[k], sy[k]);
-      // Rows above the window still step the position.
-      for (int32_t y = 0; y < window.Top; ++y) {
-        fx[k] += sx[k];
-        fy[k] += sy[k];
-      }
-    }
+    StartStrip(g, window, c0, n, fx, fy, sx, sy);
     for (int32_t y = window.Top; y < window.Bottom; ++y) {
       uint8_t *row = dest.PixelAddress(dest.Left + c0, dest.Top + (y - window.Top));
       for (int32_t k = 0; k < n; ++k) {
@@ -249,6 +260,87 @@ void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRot
     done(c0 + n - first);
   }
 }
+
+#if defined(__x86_64__)
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// Hermite as above with the four distances, weights and two pixels of a
+// row at once: each lane still rounds every operation as the scalar code
+// does (AVX2 alone, no fused multiply-add), and the channel sums add the
+// four products in the same order.
+VX_AVX2 inline void SampleHermiteAvx2(const TSource &s, double fx, double fy, uint8_t *out) {
+  const int32_t fi = FloorAboveMinusOne(fx), fj = FloorAboveMinusOne(fy);
+  if (!(fi >= 0 && fi + 2 < s.Width && fj >= 0 && fj + 1 < s.Height)) {
+    SampleHermite(s, fx, fy, out);
+    return;
+  }
+  const double dx0 = fx - fi, dx1 = fx - (fi + 1);
+  const double dy0 = fy - fj, dy1 = fy - (fj + 1);
+  const double xx0 = dx0 * dx0, xx1 = dx1 * dx1, yy0 = dy0 * dy0, yy1 = dy1 * dy1;
+  // Taps in the order of the sums: (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1).
+  const __m256d d = _mm256_sqrt_pd(
+      _mm256_add_pd(_mm256_set_pd(xx1, xx0, xx1, xx0), _mm256_set_pd(yy1, yy1, yy0, yy0)));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), d), d), d);
+  const __m256d b = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(3.0), d), d);
+  const __m256d w = _mm256_add_pd(_mm256_sub_pd(a, b), one);
+  const __m128 weights = _mm256_cvtpd_ps(_mm256_and_pd(w, _mm256_cmp_pd(d, one, _CMP_LT_OQ)));
+  const __m256 w256 = _mm256_castps128_ps256(weights);
+  const __m256 wRow0 = _mm256_permutevar8x32_ps(w256, _mm256_set_epi32(1, 1, 1, 1, 0, 0, 0, 0));
+  const __m256 wRow1 = _mm256_permutevar8x32_ps(w256, _mm256_set_epi32(3, 3, 3, 3, 2, 2, 2, 2));
+  // Blue, green, red of both pixels of a row as words, the fourth lane of
+  // each 1 (the weight's).
+  const __m128i spread = _mm_set_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 4, 3, -1, 2, 1, 0);
+  const __m256 unit = _mm256_set_ps(1, 0, 0, 0, 1, 0, 0, 0);
+  const auto *p0 = reinterpret_cast<const __m128i *>(s.At(fi, fj));
+  const auto *p1 = reinterpret_cast<const __m128i *>(s.At(fi, fj + 1));
+  const __m256 c0 = _mm256_or_ps(
+      _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(_mm_loadl_epi64(p0), spread))),
+      unit);
+  const __m256 c1 = _mm256_or_ps(
+      _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(_mm_loadl_epi64(p1), spread))),
+      unit);
+  const __m256 t0 = _mm256_mul_ps(wRow0, c0);
+  const __m256 t1 = _mm256_mul_ps(wRow1, c1);
+  __m128 acc = _mm_add_ps(_mm256_castps256_ps128(t0), _mm256_extractf128_ps(t0, 1));
+  acc = _mm_add_ps(acc, _mm256_castps256_ps128(t1));
+  acc = _mm_add_ps(acc, _mm256_extractf128_ps(t1, 1));
+  const __m128 wsum = _mm_shuffle_ps(acc, acc, 0xFF);
+  const __m128 q =
+      _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i v = _mm_cvtps_epi32(q);
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+  const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  out[0] = static_cast<uint8_t>(bgr);
+  out[1] = static_cast<uint8_t>(bgr >> 8);
+  out[2] = static_cast<uint8_t>(bgr >> 16);
+}
+
+VX_AVX2 void RenderColumnsHermiteAvx2(const TSource &s, const TVxRotation3Geometry &g,
+                                      const TVxRect &window, TVxPixels &dest, int32_t first,
+                                      int32_t end, const TVxRowsDoneFn &done) {
+  TStrip strip;
+  double *fx = strip.Fx.data(), *fy = strip.Fy.data(), *sx = strip.Sx.data(), *sy = strip.Sy.data();
+  for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
+    const int32_t n = std::min(StripWidth, end - c0);
+    StartStrip(g, window, c0, n, fx, fy, sx, sy);
+    for (int32_t y = window.Top; y < window.Bottom; ++y) {
+      uint8_t *row = dest.PixelAddress(dest.Left + c0, dest.Top + (y - window.Top));
+      for (int32_t k = 0; k < n; ++k) {
+        uint8_t *out = row + k * 3;
+        const int32_t u = Nearest(fx[k]), v = Nearest(fy[k]);
+        if (u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight)
+          White(out);
+        else
+          SampleHermiteAvx2(s, fx[k], fy[k], out);
+        fx[k] += sx[k];
+        fy[k] += sy[k];
+      }
+    }
+    done(c0 + n - first);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -320,6 +412,12 @@ TVxOutsideMap Rotation3OutsideMap(const TVxRotation3Geometry &g) {
 
 bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int32_t filter,
                      const TVxRect &window, TVxPixels &dest, const TVxRowsDoneFn &progress) {
+  return RenderRotation3With(BestRetouchCode(), source, g, filter, window, dest, progress);
+}
+
+bool RenderRotation3With(TRetouchCode code, const TVxPixels &source,
+                         const TVxRotation3Geometry &g, int32_t filter, const TVxRect &window,
+                         TVxPixels &dest, const TVxRowsDoneFn &progress) {
   if (source.Format != PixelFormat24 || dest.Format != PixelFormat24 || !source.Bits ||
       !dest.Bits || filter < 0 || filter >= RadialFilterCount)
     return false;
@@ -329,9 +427,18 @@ bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int
   const TSource s{&source, std::min(g.SourceWidth, source.Width),
                   std::min(g.SourceHeight, source.Height)};
   const TVxRadialFilter &f = Filters[filter];
+#if defined(__x86_64__)
+  const bool avx2 = code == TRetouchCode::Avx2 && RetouchCodeAvailable(code);
+#else
+  (void)code;
+#endif
   const TVxRowWorkFn work = [&](int32_t first, int32_t end, const TVxRowsDoneFn &done) {
     if (filter == RadialFilterNearest)
       RenderColumns<RadialFilterNearest>(s, f, g, window, dest, first, end, done);
+#if defined(__x86_64__)
+    else if (filter == RadialFilterHermite && avx2)
+      RenderColumnsHermiteAvx2(s, g, window, dest, first, end, done);
+#endif
     else if (filter == RadialFilterHermite)
       RenderColumns<RadialFilterHermite>(s, f, g, window, dest, first, end, done);
     else

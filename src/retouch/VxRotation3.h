@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/VxTypes.h"
+#include "retouch/VxRetouchCode.h"
 #include "retouch/VxRowBands.h"
 
 class TVxPixels;
@@ -82,6 +83,10 @@ TVxOutsideMap Rotation3OutsideMap(const TVxRotation3Geometry &g);
 // window off the canvas.
 bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int32_t filter,
                      const TVxRect &window, TVxPixels &dest, const TVxRowsDoneFn &progress = {});
+// The same with the given instruction set (Hermite has an AVX2 form).
+bool RenderRotation3With(TRetouchCode code, const TVxPixels &source,
+                         const TVxRotation3Geometry &g, int32_t filter, const TVxRect &window,
+                         TVxPixels &dest, const TVxRowsDoneFn &progress = {});
 
 // The clean rectangle grown around the canvas centre: a cross along the
 // centre row and column, trimmed of unclean edges, then grown by every clean

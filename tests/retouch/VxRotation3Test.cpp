@@ -149,9 +149,13 @@ TEST(Rotation3, EveryFilterGivesTheDefinitionsBytesAndMap) {
       const TVxRotation3Geometry g = Rotation3Geometry(c.Width, c.Height, c.Angle);
       ASSERT_EQ(g.NewWidth, want.NewWidth);
       ASSERT_EQ(g.NewHeight, want.NewHeight);
-      TVxPixelBuffer got(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
-      ASSERT_TRUE(RenderRotation3(src, g, filter, {0, 0, g.NewWidth, g.NewHeight}, got));
-      EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1);
+      for (TRetouchCode code : AvailableRetouchCodes()) {
+        TVxPixelBuffer got(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
+        ASSERT_TRUE(
+            RenderRotation3With(code, src, g, filter, {0, 0, g.NewWidth, g.NewHeight}, got));
+        EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1)
+            << CodeName(code);
+      }
       EXPECT_EQ(Rotation3OutsideMap(g).Cells, want.Map.Cells);
     }
   }
@@ -167,20 +171,23 @@ TEST(Rotation3, TwoBandsAndAWindowGiveTheSameBytes) {
     TLiteral want;
     LiteralRender(src, 5 * Deg, filter, want);
     const TVxRotation3Geometry g = Rotation3Geometry(401, 333, 5 * Deg);
-    TVxPixelBuffer got(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
-    int32_t lastColumns = 0;
-    ASSERT_TRUE(RenderRotation3(src, g, filter, {0, 0, g.NewWidth, g.NewHeight}, got,
-                                [&](int32_t columns) { lastColumns = columns; }));
-    EXPECT_EQ(lastColumns, g.NewWidth);
-    EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1);
-
     const TVxRect crop = FindAutoCropRect(want.Map);
-    TVxPixelBuffer cropped(PixelFormat24, {10, 20, 10 + crop.Width(), 20 + crop.Height()});
-    ASSERT_TRUE(RenderRotation3(src, g, filter, crop, cropped));
     TVxPixelBuffer whole(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
     whole.Assign(want.Canvas);
     ApplyAutoCrop(whole, crop);
-    EXPECT_EQ(FirstDifference(cropped, whole, crop.Width(), crop.Height()), -1);
+    for (TRetouchCode code : AvailableRetouchCodes()) {
+      SCOPED_TRACE(CodeName(code));
+      TVxPixelBuffer got(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
+      int32_t lastColumns = 0;
+      ASSERT_TRUE(RenderRotation3With(code, src, g, filter, {0, 0, g.NewWidth, g.NewHeight}, got,
+                                      [&](int32_t columns) { lastColumns = columns; }));
+      EXPECT_EQ(lastColumns, g.NewWidth);
+      EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1);
+
+      TVxPixelBuffer cropped(PixelFormat24, {10, 20, 10 + crop.Width(), 20 + crop.Height()});
+      ASSERT_TRUE(RenderRotation3With(code, src, g, filter, crop, cropped));
+      EXPECT_EQ(FirstDifference(cropped, whole, crop.Width(), crop.Height()), -1);
+    }
   }
 }
 
