@@ -415,9 +415,9 @@ bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int
   return RenderRotation3With(BestRetouchCode(), source, g, filter, window, dest, progress);
 }
 
-bool RenderRotation3With(TRetouchCode code, const TVxPixels &source,
-                         const TVxRotation3Geometry &g, int32_t filter, const TVxRect &window,
-                         TVxPixels &dest, const TVxRowsDoneFn &progress) {
+bool RenderRotation3With(TRetouchCode code, const TVxPixels &source, const TVxRotation3Geometry &g,
+                         int32_t filter, const TVxRect &window, TVxPixels &dest,
+                         const TVxRowsDoneFn &progress) {
   if (source.Format != PixelFormat24 || dest.Format != PixelFormat24 || !source.Bits ||
       !dest.Bits || filter < 0 || filter >= RadialFilterCount)
     return false;

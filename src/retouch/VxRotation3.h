@@ -84,9 +84,9 @@ TVxOutsideMap Rotation3OutsideMap(const TVxRotation3Geometry &g);
 bool RenderRotation3(const TVxPixels &source, const TVxRotation3Geometry &g, int32_t filter,
                      const TVxRect &window, TVxPixels &dest, const TVxRowsDoneFn &progress = {});
 // The same with the given instruction set (Hermite has an AVX2 form).
-bool RenderRotation3With(TRetouchCode code, const TVxPixels &source,
-                         const TVxRotation3Geometry &g, int32_t filter, const TVxRect &window,
-                         TVxPixels &dest, const TVxRowsDoneFn &progress = {});
+bool RenderRotation3With(TRetouchCode code, const TVxPixels &source, const TVxRotation3Geometry &g,
+                         int32_t filter, const TVxRect &window, TVxPixels &dest,
+                         const TVxRowsDoneFn &progress = {});
 
 // The clean rectangle grown around the canvas centre: a cross along the
 // centre row and column, trimmed of unclean edges, then grown by every clean

@@ -153,8 +153,7 @@ TEST(Rotation3, EveryFilterGivesTheDefinitionsBytesAndMap) {
         TVxPixelBuffer got(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
         ASSERT_TRUE(
             RenderRotation3With(code, src, g, filter, {0, 0, g.NewWidth, g.NewHeight}, got));
-        EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1)
-            << CodeName(code);
+        EXPECT_EQ(FirstDifference(got, want.Canvas, g.NewWidth, g.NewHeight), -1) << CodeName(code);
       }
       EXPECT_EQ(Rotation3OutsideMap(g).Cells, want.Map.Cells);
     }
