@@ -17,6 +17,7 @@
 #include "tools/VxResizeTool.h"
 #include "tools/VxRotateTool.h"
 #include "tools/VxSkewingTool.h"
+#include "tools/VxRotation3Tool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -40,8 +41,9 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
     {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
-    // The free rotation, text and lighting tools take their places here; the
-    // wide separator then follows the lighting tool.
+    {.Create = Make<TVxRotation3Tool>, .ImageIndex = 83},
+    // The text and lighting tools take their places here; the wide
+    // separator then follows the lighting tool.
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
     {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numbers>
 
 #include "BenchMemory.h"
 #include "RetouchBenchImages.h"
@@ -25,6 +26,7 @@
 #include "imaging/VxPixelTurns.h"
 #include "imaging/VxResamplers.h"
 #include "platform/PageAllocator.h"
+#include "retouch/VxRotation3.h"
 
 namespace {
 
@@ -205,8 +207,33 @@ void BM_MemoryAfterTenResizesAndCrops(benchmark::State &state) {
       static_cast<uint64_t>(std::max(growth, 0L)) <= Budget + working ? 1 : 0;
 }
 
+// The straightening tool's renderings of the photograph turned by 5 degrees
+// into the enlarged canvas (two bands of columns where there are two cores),
+// into a canvas reused between iterations: the quick preview after each
+// drawn line, and the finishing with Hermite.
+void Straighten(benchmark::State &state, int32_t filter) {
+  const TVxPixels &photo = *Photo().Pixels();
+  const TVxRotation3Geometry g =
+      Rotation3Geometry(photo.Width, photo.Height, 5 * std::numbers::pi_v<long double> / 180);
+  TVxPixelBuffer canvas(PixelFormat24, {0, 0, g.NewWidth, g.NewHeight});
+  for (auto _ : state) {
+    RenderRotation3(photo, g, filter, canvas.GetBounds(), canvas);
+    benchmark::DoNotOptimize(canvas.Bits);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_StraightenPreviewNearest(benchmark::State &state) {
+  Straighten(state, RadialFilterNearest);
+}
+void BM_StraightenFinishingHermite(benchmark::State &state) {
+  Straighten(state, RadialFilterHermite);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StraightenPreviewNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StraightenFinishingHermite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyImageIntoFreshBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnLeftIntoTouchedBlock_Portable)->Unit(benchmark::kMillisecond);

@@ -8,8 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "RetouchBenchImages.h"
 #include "imaging/VxBitmap.h"
@@ -80,8 +82,33 @@ void BM_OpenCvFlipVertical(benchmark::State &state) {
   OpenCv(state, [](const cv::Mat &s, cv::Mat &d) { cv::flip(s, d, 0); });
 }
 
+// The peer of the straightening tool's finishing: the photograph turned by
+// 5 degrees about its centre into the enlarged canvas (corners white),
+// bicubic, on one thread and on two.
+void BM_OpenCvWarpAffineBicubic(benchmark::State &state) {
+  cv::setNumThreads(static_cast<int>(state.range(0)));
+  const cv::Mat source = PhotoMat();
+  const double angle = 5.0, rad = angle * CV_PI / 180;
+  const cv::Size size(
+      static_cast<int>(std::lround(source.cols * std::cos(rad) + source.rows * std::sin(rad))),
+      static_cast<int>(std::lround(source.cols * std::sin(rad) + source.rows * std::cos(rad))));
+  cv::Mat m = cv::getRotationMatrix2D(
+      cv::Point2f((source.cols - 1) / 2.0f, (source.rows - 1) / 2.0f), angle, 1.0);
+  m.at<double>(0, 2) += (size.width - source.cols) / 2.0;
+  m.at<double>(1, 2) += (size.height - source.rows) / 2.0;
+  cv::Mat result;
+  for (auto _ : state) {
+    cv::warpAffine(source, result, m, size, cv::INTER_CUBIC, cv::BORDER_CONSTANT,
+                   cv::Scalar(255, 255, 255));
+    benchmark::DoNotOptimize(result.data);
+    benchmark::ClobberMemory();
+  }
+  cv::setNumThreads(1);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenCvWarpAffineBicubic)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRotateLeft)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvRotateLeft)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "documents/VxGraphicsCommandState.h"
 #include "imaging/VxBitmap.h"
 #include "imaging/VxResamplers.h"
+#include "retouch/VxRotation3.h"
 
 namespace {
 
@@ -261,6 +262,63 @@ bool TVxEditModel::SetCanvasSize(int32_t width, int32_t height, bool withOrigina
   if (!Image.CanvasSizeTo(width, height, image)) return false;
   if (withOriginal && !Original.CanvasSizeTo(width, height, original)) return false;
   return Replace(image, withOriginal ? &original : nullptr, replaced);
+}
+
+bool TVxEditModel::Straighten(long double angle, bool autoCrop, TVxReplacedImages *replaced,
+                              TVxReplacedImages *result,
+                              const std::function<void(int32_t, int32_t)> &progress) {
+  const TVxPixels *source = ImagePixels();
+  if (!source || source->Format != PixelFormat24) return false;
+  const TVxRotation3Geometry g = Rotation3Geometry(source->Width, source->Height, angle);
+  if (g.NewWidth < 1 || g.NewHeight < 1) return false;
+  TVxRect window{0, 0, g.NewWidth, g.NewHeight};
+  if (autoCrop) {
+    TVxRect clean;
+    try {
+      clean = FindAutoCropRect(Rotation3OutsideMap(g));
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    if (!clean.IsEmpty()) window = clean;
+  }
+  // The original turns with the image so that it stays over the same
+  // pixels: the history brush and the comparison read it there.
+  const TVxPixels *original = OriginalPixels();
+  const bool withOriginal = original && original->Format == PixelFormat24;
+  TVxLTBitmap image, nextOriginal;
+  if (!image.SetSize(window.Width(), window.Height(), PixelFormat24)) return false;
+  if (withOriginal && !nextOriginal.SetSize(window.Width(), window.Height(), PixelFormat24))
+    return false;
+  TVxReplacedImages copies;
+  if (result) {
+    HistoryStore().MakeBuffer(PixelFormat24, image.BoundsRect(), copies.Image);
+    if (!copies.Image.Bits) return false;
+    if (withOriginal) {
+      HistoryStore().MakeBuffer(PixelFormat24, image.BoundsRect(), copies.Original);
+      if (!copies.Original.Bits) return false;
+    }
+  }
+  TVxPixelBuffer backup;
+  if (!TakeBackupBlock(*image.Pixels(), backup)) return false;
+  const int32_t columns = window.Width() * (withOriginal ? 2 : 1);
+  const auto report = [&](int32_t offset) -> TVxRowsDoneFn {
+    if (!progress) return {};
+    return [&progress, offset, columns](int32_t done) { progress(offset + done, columns); };
+  };
+  RenderRotation3(*source, g, RadialFilterHermite, window, *image.Pixels(), report(0));
+  if (withOriginal)
+    RenderRotation3(*original, g, RadialFilterHermite, window, *nextOriginal.Pixels(),
+                    report(window.Width()));
+  if (result) {
+    CopyPixelRows(copies.Image, *image.Pixels(), image.BoundsRect());
+    if (withOriginal) CopyPixelRows(copies.Original, *nextOriginal.Pixels(), image.BoundsRect());
+  }
+  if (!Replace(image, withOriginal ? &nextOriginal : nullptr, replaced, &backup)) return false;
+  if (result) {
+    result->Image.Swap(copies.Image);
+    result->Original.Swap(copies.Original);
+  }
+  return true;
 }
 
 bool TVxEditModel::RestoreFromBuffers(const TVxPixels &image, const TVxPixels *original) {

@@ -142,6 +142,15 @@ class TVxEditModel {
               TVxReplacedImages *replaced);
   bool SetCanvasSize(int32_t width, int32_t height, bool withOriginal,
                      TVxReplacedImages *replaced = nullptr);
+  // Turns the image and the original alike by angle (radians) about the
+  // image's centre onto the canvas that holds the whole turned image, with
+  // the Hermite filter, cut to the clean rectangle around the centre when
+  // autoCrop. result, when given, gets copies of the new image and original
+  // in blocks of the history store, had before anything changed. progress
+  // hears the columns done of the columns to do.
+  bool Straighten(long double angle, bool autoCrop, TVxReplacedImages *replaced,
+                  TVxReplacedImages *result,
+                  const std::function<void(int32_t, int32_t)> &progress = {});
   // original may be null: Original stays as it is.
   bool RestoreFromBuffers(const TVxPixels &image, const TVxPixels *original);
   // The same, taking the buffers' blocks over instead of copying them (an

@@ -76,6 +76,16 @@ TVxOperationResult PerformImageOperation(TVxEditModel &model, IVxEditOwner *tool
       state->Keep(replaced);
       return Push(model, std::move(state), tool, bounds);
     }
+    case TKind::Straighten: {
+      auto state = std::make_unique<TVxStraightenCommandState>();
+      TVxReplacedImages replaced, result;
+      if (!model.Straighten(op.Angle, op.AutoCrop, &replaced, &result, op.Progress))
+        return TVxOperationResult::Refused;
+      state->Model = &model;
+      state->Keep(replaced);
+      state->KeepResult(result);
+      return Push(model, std::move(state), tool, bounds);
+    }
   }
   return TVxOperationResult::NothingToDo;
 }
@@ -155,4 +165,18 @@ bool TVxCrop2PlusCommandState::RunAgain() { return Model->Crop(Rect); }
 
 bool TVxCanvasSizeCommandState::RunAgain() {
   return Model->SetCanvasSize(Width, Height, WithOriginal);
+}
+
+void TVxStraightenCommandState::KeepResult(TVxReplacedImages &result) {
+  if (!Model) return;
+  TVxHistoryStore &store = Model->HistoryStore();
+  if (result.Image.Bits && !NewImageCopy) store.Keep(result.Image, NewImageCopy);
+  if (result.Original.Bits && !NewOriginalCopy) store.Keep(result.Original, NewOriginalCopy);
+}
+
+bool TVxStraightenCommandState::RunAgain() {
+  TVxPixelBuffer image, original;
+  if (!NewImageCopy.CopyTo(image)) return false;
+  if (NewOriginalCopy && !NewOriginalCopy.CopyTo(original)) return false;
+  return Model->AdoptBuffers(image, NewOriginalCopy ? &original : nullptr);
 }

@@ -6,6 +6,7 @@
 // in the document's history store like every other step's pixels).
 
 #include <cstdint>
+#include <functional>
 
 #include "base/VxTypes.h"
 #include "documents/VxGraphicsCommandState.h"
@@ -21,6 +22,7 @@ struct TVxImageOperation {
     Resize,
     Crop,
     CanvasSize,
+    Straighten,
   };
   TKind Kind = TKind::RotateRight;
   // Crop: the rectangle to keep (cut to the image).
@@ -30,6 +32,12 @@ struct TVxImageOperation {
   int32_t Height = 0;
   // Resize and CanvasSize: the original follows the image.
   bool WithOriginal = true;
+  // Straighten: the turn in radians, and whether to cut to the clean
+  // rectangle around the centre.
+  long double Angle = 0;
+  bool AutoCrop = false;
+  // Straighten: the columns rendered of the columns to render, as they go.
+  std::function<void(int32_t, int32_t)> Progress{};
 
   static TVxImageOperation Turn(TKind kind) { return {kind, {}, 0, 0, true}; }
   static TVxImageOperation Resize(int32_t width, int32_t height) {
@@ -38,6 +46,12 @@ struct TVxImageOperation {
   static TVxImageOperation Crop(const TVxRect &rect) { return {TKind::Crop, rect, 0, 0, true}; }
   static TVxImageOperation CanvasSize(int32_t width, int32_t height) {
     return {TKind::CanvasSize, {}, width, height, true};
+  }
+  static TVxImageOperation Straighten(long double angle, bool autoCrop) {
+    TVxImageOperation op{TKind::Straighten, {}, 0, 0, true};
+    op.Angle = angle;
+    op.AutoCrop = autoCrop;
+    return op;
   }
 };
 
@@ -115,6 +129,21 @@ class TVxResizeCommandState : public TVxImageCopyCommandState {
 
 // Rect: the part of the crop rectangle inside the image.
 class TVxCrop2PlusCommandState : public TVxImageCopyCommandState {
+ protected:
+  bool RunAgain() override;
+};
+
+// Rect: the image bounds before the turn. Rendering again would cost a
+// second wait, so the step keeps the turned image and original as well,
+// like the ones before, in the history store; redo puts them back.
+class TVxStraightenCommandState : public TVxImageCopyCommandState {
+ public:
+  void KeepResult(TVxReplacedImages &result);
+  bool IsComplete() const override { return ImageCopy && NewImageCopy; }
+
+  TVxStoredPixels NewImageCopy;
+  TVxStoredPixels NewOriginalCopy;
+
  protected:
   bool RunAgain() override;
 };

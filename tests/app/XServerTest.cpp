@@ -23,6 +23,7 @@
 
 #include "imaging/codecs/VxImage.h"
 #include "plugin/ExchangeFile.h"
+#include "retouch/VxRotation3.h"
 #include "support/TestSupport.h"
 #include "support/XDesktop.h"
 
@@ -337,10 +338,22 @@ uint32_t MirroredColour(const TVxPixelBuffer &original, int32_t x, int32_t y) {
   return testsupport::ColourAt(original, original.Width - 1 - x, y);
 }
 
+// The portrait straightened by the tutorial's line, from (100, 150) to
+// (400, 165) on the portrait shown at its own size, cut to the clean
+// rectangle.
+void StraightenedPortrait(const TVxPixelBuffer &original, TVxPixelBuffer &result) {
+  const TVxRotation3Geometry g =
+      Rotation3Geometry(original.Width, original.Height, *LineAngleStep({100, 150}, {400, 165}));
+  const TVxRect window = FindAutoCropRect(Rotation3OutsideMap(g));
+  result.SetFormatAndBounds(PixelFormat24, {0, 0, window.Width(), window.Height()});
+  RenderRotation3(original, g, RadialFilterHermite, window, result);
+}
+
 // What a shipped demonstration leaves on the sample portrait: the image
 // rectangle its strokes must have changed; for one that moves every pixel,
 // the colour each pixel of the result takes from the portrait; for a crop,
-// the part of the portrait it keeps (then all the image holds); or nothing
+// the part of the portrait it keeps (then all the image holds); for one
+// that turns by any angle, the image it makes of the portrait; or nothing
 // for one that only looks. A new demonstration needs a row here. One plays
 // at real speed, the others faster.
 struct TDemoEffect {
@@ -349,6 +362,7 @@ struct TDemoEffect {
   bool RealSpeed = false;
   uint32_t (*Moved)(const TVxPixelBuffer &original, int32_t x, int32_t y) = nullptr;
   std::optional<TVxRect> Kept = std::nullopt;
+  void (*Made)(const TVxPixelBuffer &original, TVxPixelBuffer &result) = nullptr;
 };
 const TDemoEffect DemoEffects[] = {
     {"Zoom", std::nullopt, true},
@@ -366,6 +380,7 @@ const TDemoEffect DemoEffects[] = {
     // Right, left, then a mirror image.
     {"RotateFlip", std::nullopt, false, MirroredColour},
     {"Crop", std::nullopt, false, nullptr, TVxRect{110, 70, 390, 430}},
+    {"Straightening", std::nullopt, false, nullptr, std::nullopt, StraightenedPortrait},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
@@ -458,6 +473,11 @@ TEST_P(XServerDemoTest, PlaysToItsEnd) {
   if (effect.Moved) {
     EXPECT_TRUE(Matches(result, Original.Width, Original.Height,
                         [&](int32_t x, int32_t y) { return effect.Moved(Original, x, y); }));
+  } else if (effect.Made) {
+    TVxPixelBuffer made;
+    effect.Made(Original, made);
+    EXPECT_TRUE(Matches(result, made.Width, made.Height,
+                        [&](int32_t x, int32_t y) { return testsupport::ColourAt(made, x, y); }));
   } else if (effect.Kept) {
     const TVxRect part = *effect.Kept;
     EXPECT_TRUE(Matches(result, part.Width(), part.Height(), [&](int32_t x, int32_t y) {

@@ -17,6 +17,7 @@
 #include "documents/VxImageOperation.h"
 #include "imaging/VxBitmap.h"
 #include "platform/PageAllocator.h"
+#include "retouch/VxRotation3.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -128,10 +129,12 @@ TEST_F(ImageOperationTest, EveryOperationUndoesAndRedoesExactly) {
       {"crop partly outside", TVxImageOperation::Crop({-5, 10, 25, 90})},
       {"flip vertical", TVxImageOperation::Turn(TKind::FlipVertical)},
       {"canvas without original", {TKind::CanvasSize, {}, 33, 50, false}},
+      {"straighten with an original of other size", TVxImageOperation::Straighten(0.3L, false)},
       {"resize with an original of other size", TVxImageOperation::Resize(22, 17)},
       {"resize in draft", TVxImageOperation::Resize(13, 11), true},
       {"canvas with original", TVxImageOperation::CanvasSize(20, 9)},
       {"crop", TVxImageOperation::Crop({2, 1, 19, 8})},
+      {"straighten and cut", TVxImageOperation::Straighten(-0.1L, true)},
       {"resize without original", {TKind::Resize, {}, 30, 20, false}},
   };
   for (const uint64_t budget : {uint64_t(256) << 20, uint64_t(4096)}) {
@@ -184,6 +187,52 @@ TEST_F(ImageOperationTest, EveryOperationUndoesAndRedoesExactly) {
       ASSERT_TRUE(History->Redo());
       ASSERT_EQ(Snap(), session[i]) << steps[i - 1].Name;
     }
+  }
+}
+
+// The original turns with the image through the same canvas and crop, so
+// it stays over the pixels it shows the history brush and the comparison;
+// a redo puts the kept result back instead of rendering again.
+TEST_F(ImageOperationTest, StraighteningTurnsTheOriginalAlongAndRedoesWithoutRendering) {
+  Use(uint64_t(256) << 20, 61, 43);
+  TVxPixelBuffer image, original;
+  ASSERT_TRUE(Model->SaveToBuffers(image, &original));
+  for (const bool autoCrop : {false, true}) {
+    SCOPED_TRACE(autoCrop ? "cut" : "whole canvas");
+    const long double angle = 0.15L;
+    const TVxRotation3Geometry g = Rotation3Geometry(61, 43, angle);
+    const TVxRect window = autoCrop ? FindAutoCropRect(Rotation3OutsideMap(g))
+                                    : TVxRect{0, 0, g.NewWidth, g.NewHeight};
+    EXPECT_EQ(window.Width() < g.NewWidth, autoCrop);
+    TVxPixelBuffer wantImage(PixelFormat24, {0, 0, window.Width(), window.Height()});
+    TVxPixelBuffer wantOriginal(PixelFormat24, {0, 0, window.Width(), window.Height()});
+    ASSERT_TRUE(RenderRotation3(image, g, RadialFilterHermite, window, wantImage));
+    ASSERT_TRUE(RenderRotation3(original, g, RadialFilterHermite, window, wantOriginal));
+
+    int32_t reports = 0, lastDone = 0, lastTotal = 0;
+    TVxImageOperation op = TVxImageOperation::Straighten(angle, autoCrop);
+    op.Progress = [&](int32_t done, int32_t total) {
+      ++reports;
+      lastDone = done;
+      lastTotal = total;
+    };
+    ASSERT_EQ(Perform(op), TVxOperationResult::Done);
+    EXPECT_EQ(lastDone, 2 * window.Width());
+    EXPECT_EQ(lastTotal, 2 * window.Width());
+    const TSnapshot after = Snap();
+    EXPECT_EQ(after.ImageBounds, (TVxRect{0, 0, window.Width(), window.Height()}));
+    EXPECT_EQ(after.Image, PixelBytes(wantImage));
+    EXPECT_EQ(after.OriginalBounds, after.ImageBounds);
+    EXPECT_EQ(after.Original, PixelBytes(wantOriginal));
+
+    reports = 0;
+    ASSERT_TRUE(History->Undo());
+    EXPECT_EQ(Model->ImagePixels()->GetBounds(), (TVxRect{0, 0, 61, 43}));
+    EXPECT_EQ(PixelBytes(*Model->OriginalPixels()), PixelBytes(original));
+    ASSERT_TRUE(History->Redo());
+    EXPECT_EQ(Snap(), after);
+    EXPECT_EQ(reports, 0);
+    ASSERT_TRUE(History->Undo());
   }
 }
 
@@ -260,6 +309,7 @@ TEST_F(ImageOperationTest, MemoryRefusedAnywhereChangesNothing) {
       {"crop", TVxImageOperation::Crop({3, 3, 30, 20})},
       {"canvas", TVxImageOperation::CanvasSize(50, 60)},
       {"flip", TVxImageOperation::Turn(TKind::FlipHorizontal)},
+      {"straighten", TVxImageOperation::Straighten(0.2L, true)},
   };
   ASSERT_EQ(Perform(TVxImageOperation::Turn(TKind::FlipVertical)), TVxOperationResult::Done);
   ASSERT_TRUE(History->Undo());
@@ -304,6 +354,7 @@ TEST_F(ImageOperationTest, AnUndoOrRedoWithoutMemoryChangesNothing) {
       {"crop", TVxImageOperation::Crop({3, 3, 30, 20})},
       {"canvas", TVxImageOperation::CanvasSize(45, 25)},
       {"rotate left", TVxImageOperation::Turn(TKind::RotateLeft)},
+      {"straighten", TVxImageOperation::Straighten(-0.4L, true)},
   };
   for (const uint64_t budget : {uint64_t(256) << 20, uint64_t(4096)}) {
     for (const TStep &step : steps) {
