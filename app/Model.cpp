@@ -9,6 +9,7 @@
 #include "framework/VxApplication.h"
 #include "framework/VxMainForm.h"
 #include "platform/ProgramPath.h"
+#include "tools/VxAdjustmentTool.h"
 #include "tools/VxAntiAgingTool.h"
 #include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
@@ -39,8 +40,9 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
     {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
-    // The free rotation, text and lighting tools take their places here; the
-    // wide separator then follows the lighting tool.
+    // The free rotation and text tools take their places here, before the
+    // lighting tool; the wide separator follows the lighting tool.
+    {.Create = Make<TVxAdjustmentTool>, .ImageIndex = TVxAdjustmentTool::ImageIndex},
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
     {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},

@@ -35,6 +35,12 @@ class IVxToolHost {
   virtual void ZoomIn() = 0;
   virtual void ZoomOut() = 0;
 
+  // The editor's Undo of the current document's last step, with every tool
+  // told; and the dropping of its redoable steps, so that an undone step
+  // (a working reduction) cannot come back.
+  virtual void Undo() = 0;
+  virtual void DiscardRedo() = 0;
+
   // What long computations report their progress to.
   virtual IVxProgress &Progress() const = 0;
   // The demonstration being played or recorded; null when there is none.
