@@ -364,6 +364,8 @@ const TDemoEffect DemoEffects[] = {
     // Right, left, then a mirror image.
     {"RotateFlip", std::nullopt, false, MirroredColour},
     {"Crop", std::nullopt, false, nullptr, TVxRect{110, 70, 390, 430}},
+    // Gamma for all channels: every middle tone of the face grows lighter.
+    {"Lighting", TVxRect{150, 80, 350, 300}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
