@@ -71,12 +71,13 @@ TVxLut ContrastTable(int32_t strength, double mean) {
 }
 
 TVxLut GammaTable(int32_t strength) {
-  const double g = strength <= 0 ? 1 - strength * 2.333 / 50
-                                 : 1 - strength * 0.69996999699969997 / 50;
+  const double g =
+      strength <= 0 ? 1 - strength * 2.333 / 50 : 1 - strength * 0.69996999699969997 / 50;
   TVxLut table{};
   // 0^g is 0 for every exponent the strengths give.
   for (int i = 1; i < 256; ++i)
-    table[static_cast<size_t>(i)] = static_cast<uint8_t>(RoundHalfEven(255 * std::pow(i / 255.0, g)));
+    table[static_cast<size_t>(i)] =
+        static_cast<uint8_t>(RoundHalfEven(255 * std::pow(i / 255.0, g)));
   return table;
 }
 
@@ -142,7 +143,7 @@ struct TLutsAvx512 {
 };
 
 VX_AVX512 TLutsAvx512 PrepareLutsAvx512(const TVxLut &blue, const TVxLut &green,
-                                         const TVxLut &red) {
+                                        const TVxLut &red) {
   TLutsAvx512 luts{};
   const TVxLut *tables[3] = {&blue, &green, &red};
   for (int c = 0; c < 3; ++c)
@@ -170,8 +171,8 @@ VX_AVX512 inline __m512i LookupChunk(const TLutsAvx512 &luts, __m512i bytes, int
   const __m512i b = Lookup(luts.Quarter[0], bytes);
   const __m512i g = Lookup(luts.Quarter[1], bytes);
   const __m512i r = Lookup(luts.Quarter[2], bytes);
-  return _mm512_mask_blend_epi8(luts.Red[phase],
-                                _mm512_mask_blend_epi8(luts.Green[phase], b, g), r);
+  return _mm512_mask_blend_epi8(luts.Red[phase], _mm512_mask_blend_epi8(luts.Green[phase], b, g),
+                                r);
 }
 
 VX_AVX512 void LutRowAvx512(const TLutsAvx512 &luts, const uint8_t *src, uint8_t *dst,
@@ -201,24 +202,22 @@ void ApplyLutsWith(TRetouchCode code, const TVxPixels &source, TVxPixels &target
 #if defined(__x86_64__)
   if (code == TRetouchCode::Avx512 && RetouchCodeAvailable(code)) {
     const TLutsAvx512 luts = PrepareLutsAvx512(blue, green, red);
-    SplitRows(
-        source.Height, width,
-        [&](int32_t first, int32_t end, const TVxRowsDoneFn &) {
-          for (int32_t y = first; y < end; ++y)
-            LutRowAvx512(luts, SourceRow(source, y), TargetRow(target, y), width);
-        },
-        {});
+    SplitRows(source.Height, width,
+              [&](int32_t first, int32_t end, const TVxRowsDoneFn &) {
+                for (int32_t y = first; y < end; ++y)
+                  LutRowAvx512(luts, SourceRow(source, y), TargetRow(target, y), width);
+              },
+              {});
     return;
   }
 #endif
   (void)code;
-  SplitRows(
-      source.Height, width,
-      [&](int32_t first, int32_t end, const TVxRowsDoneFn &) {
-        for (int32_t y = first; y < end; ++y)
-          LutRow(SourceRow(source, y), TargetRow(target, y), width, blue, green, red);
-      },
-      {});
+  SplitRows(source.Height, width,
+            [&](int32_t first, int32_t end, const TVxRowsDoneFn &) {
+              for (int32_t y = first; y < end; ++y)
+                LutRow(SourceRow(source, y), TargetRow(target, y), width, blue, green, red);
+            },
+            {});
 }
 
 void ApplyLuts(const TVxPixels &source, TVxPixels &target, const TVxLut &blue, const TVxLut &green,
@@ -276,8 +275,8 @@ VX_AVX512 inline __m256i ToBytesAvx512(__m512d value) {
 
 // A channel's new values: kept where it is the largest (or the pixel is
 // copied), the new minimum where it is the least, else the new middle.
-VX_AVX512 inline __m256i ChannelAvx512(__m256i value, __m256i newMin, __m256i newMid,
-                                       __mmask8 kept, __mmask8 least) {
+VX_AVX512 inline __m256i ChannelAvx512(__m256i value, __m256i newMin, __m256i newMid, __mmask8 kept,
+                                       __mmask8 least) {
   return _mm256_mask_mov_epi32(_mm256_mask_mov_epi32(newMid, least, newMin), kept, value);
 }
 
@@ -285,10 +284,10 @@ VX_AVX512 inline __m256i ChannelAvx512(__m256i value, __m256i newMin, __m256i ne
 VX_AVX512 inline void SaturateEightAvx512(const uint8_t *src, uint8_t *dst, __mmask32 bytes,
                                           const int32_t strength[3]) {
   // Blue bytes to 0..7, green to 8..15, red to 16..23, and back.
-  const __m256i split = _mm256_setr_epi8(0, 3, 6, 9, 12, 15, 18, 21, 1, 4, 7, 10, 13, 16, 19, 22,
-                                         2, 5, 8, 11, 14, 17, 20, 23, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i join = _mm256_setr_epi8(0, 8, 16, 1, 9, 17, 2, 10, 18, 3, 11, 19, 4, 12, 20, 5,
-                                        13, 21, 6, 14, 22, 7, 15, 23, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i split = _mm256_setr_epi8(0, 3, 6, 9, 12, 15, 18, 21, 1, 4, 7, 10, 13, 16, 19, 22, 2,
+                                         5, 8, 11, 14, 17, 20, 23, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i join = _mm256_setr_epi8(0, 8, 16, 1, 9, 17, 2, 10, 18, 3, 11, 19, 4, 12, 20, 5, 13,
+                                        21, 6, 14, 22, 7, 15, 23, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i raw = _mm256_maskz_loadu_epi8(bytes, src);
   const __m256i planes = _mm256_permutexvar_epi8(split, raw);
   const __m128i low = _mm256_castsi256_si128(planes);
@@ -357,8 +356,7 @@ VX_AVX512 void SaturateRowAvx512(const uint8_t *src, uint8_t *dst, int32_t width
   int32_t x = 0;
   for (; x + 8 <= width; x += 8, src += 24, dst += 24)
     SaturateEightAvx512(src, dst, 0xFFFFFF, strength);
-  if (x < width)
-    SaturateEightAvx512(src, dst, (1u << ((width - x) * 3)) - 1, strength);
+  if (x < width) SaturateEightAvx512(src, dst, (1u << ((width - x) * 3)) - 1, strength);
 }
 #endif
 

@@ -18,7 +18,8 @@ QToolButton *ButtonIn(QWidget *parent, const char *name, int image = -1) {
   auto *button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setToolButtonStyle(image >= 0 ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextOnly);
-  button->setMinimumSize(57, 32);
+  button->setMinimumHeight(32);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (TMainForm *form = MainForm(); form && image >= 0)
     button->setIcon(form->Images()->Icon(image));
   return button;
@@ -31,7 +32,6 @@ QSlider *StrengthSlider(QWidget *parent, const char *name) {
   slider->setPageStep(1);
   slider->setTickInterval(5);
   slider->setTickPosition(QSlider::TicksBelow);
-  slider->setMinimumWidth(250);
   return slider;
 }
 
@@ -56,7 +56,8 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
 
   AdjustmentTypeTntGroupBox = new QGroupBox(this);
   AdjustmentTypeTntGroupBox->setObjectName(QStringLiteral("AdjustmentTypeTntGroupBox"));
-  auto *types = new QHBoxLayout(AdjustmentTypeTntGroupBox);
+  // Two rows of two: the panel is narrower than four captions side by side.
+  auto *types = new QGridLayout(AdjustmentTypeTntGroupBox);
   BrightnessTBXButton = ButtonIn(AdjustmentTypeTntGroupBox, "BrightnessTBXButton");
   ContrastTBXButton = ButtonIn(AdjustmentTypeTntGroupBox, "ContrastTBXButton");
   GammaTBXButton = ButtonIn(AdjustmentTypeTntGroupBox, "GammaTBXButton");
@@ -67,11 +68,10 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
   for (QToolButton *button :
        {BrightnessTBXButton, ContrastTBXButton, GammaTBXButton, SaturationTBXButton}) {
     button->setCheckable(true);
+    types->addWidget(button, tag / 2, tag % 2);
     TypeGroup->addButton(button, tag++);
-    types->addWidget(button);
   }
   BrightnessTBXButton->setChecked(true);
-  types->addStretch();
 
   SettingsTntGroupBox = new QGroupBox(this);
   SettingsTntGroupBox->setObjectName(QStringLiteral("SettingsTntGroupBox"));
@@ -80,6 +80,8 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
   AllTntCheckBox->setObjectName(QStringLiteral("AllTntCheckBox"));
   ResetTBXButton = ButtonIn(SettingsTntGroupBox, "ResetTBXButton");
   ResetTBXButton->setText(QStringLiteral("0"));
+  ResetTBXButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  ResetTBXButton->setMinimumWidth(40);
   RedLabel = NamedLabel(SettingsTntGroupBox, "RedLabel");
   RedTrackBar = StrengthSlider(SettingsTntGroupBox, "RedTrackBar");
   GreenLabel = NamedLabel(SettingsTntGroupBox, "GreenLabel");
@@ -89,8 +91,9 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
   settings->addWidget(AllTntCheckBox, 0, 0);
   settings->addWidget(ResetTBXButton, 0, 1, Qt::AlignRight);
   int row = 1;
-  for (auto [label, slider] : {std::pair{RedLabel, RedTrackBar}, std::pair{GreenLabel, GreenTrackBar},
-                               std::pair{BlueLabel, BlueTrackBar}}) {
+  for (auto [label, slider] :
+       {std::pair{RedLabel, RedTrackBar}, std::pair{GreenLabel, GreenTrackBar},
+        std::pair{BlueLabel, BlueTrackBar}}) {
     settings->addWidget(label, row++, 0, 1, 2);
     settings->addWidget(slider, row++, 0, 1, 2);
   }
@@ -102,10 +105,9 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
   FinishingTBXButton = ButtonIn(ActionsTntGroupBox, "FinishingTBXButton", OkImage);
   CancelTBXButton = ButtonIn(ActionsTntGroupBox, "CancelTBXButton", CancelImage);
   for (QToolButton *button : {StartTBXButton, FinishingTBXButton, CancelTBXButton}) {
-    button->setMinimumSize(80, 52);
+    button->setMinimumHeight(52);
     actions->addWidget(button);
   }
-  actions->addStretch();
 
   ExplanationTntCheckBox = new QCheckBox(this);
   ExplanationTntCheckBox->setObjectName(QStringLiteral("ExplanationTntCheckBox"));

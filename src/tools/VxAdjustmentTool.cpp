@@ -66,7 +66,8 @@ void TVxAdjustmentTool::ConnectFrame() {
   TVxAdjustmentFrame *frame = AdjustmentFrame;
   if (!frame) return;
   Options().Bind(*this);
-  connect(frame->TypeGroup, &QButtonGroup::idClicked, this, [this](int id) { TypeButtonClick(id); });
+  connect(frame->TypeGroup, &QButtonGroup::idClicked, this,
+          [this](int id) { TypeButtonClick(id); });
   connect(frame->StartTBXButton, &QToolButton::clicked, this, [this] { StartButtonClick(); });
   connect(frame->FinishingTBXButton, &QToolButton::clicked, this,
           [this] { FinishingButtonClick(); });
@@ -301,6 +302,12 @@ void TVxAdjustmentTool::SaveSettings(TVxSDFWriter &writer) {
 
 void TVxAdjustmentTool::UpdateControls() {
   TVxGraphicsTool::UpdateControls();
+  ShowControls();
+  // Slider moves reach the photo here, on the idle pass after them.
+  if (Started && !UpdateLutKey()) ComputeAdjustment();
+}
+
+void TVxAdjustmentTool::ShowControls() {
   TVxAdjustmentFrame *frame = AdjustmentFrame;
   if (!frame) return;
   IVxToolHost *host = ToolHost();
@@ -312,10 +319,9 @@ void TVxAdjustmentTool::UpdateControls() {
   SetText(frame->RedLabel, StrengthLabel(All ? caption : Text(540), Red));
   SetText(frame->GreenLabel, StrengthLabel(Text(541), Green));
   SetText(frame->BlueLabel, StrengthLabel(Text(542), Blue));
-  for (QWidget *widget : {static_cast<QWidget *>(frame->GreenLabel),
-                          static_cast<QWidget *>(frame->GreenTrackBar),
-                          static_cast<QWidget *>(frame->BlueLabel),
-                          static_cast<QWidget *>(frame->BlueTrackBar)})
+  for (QWidget *widget :
+       {static_cast<QWidget *>(frame->GreenLabel), static_cast<QWidget *>(frame->GreenTrackBar),
+        static_cast<QWidget *>(frame->BlueLabel), static_cast<QWidget *>(frame->BlueTrackBar)})
     ShowWidget(widget, frameOn && !All);
   frame->StartTBXButton->setEnabled(frameOn && !Started);
   const bool open = frameOn && Started && document && document->IsEditing();
@@ -325,7 +331,6 @@ void TVxAdjustmentTool::UpdateControls() {
   for (int type = TFrame::Brightness; type <= TFrame::Saturation; ++type)
     if (QToolButton *button = frame->TypeButton(type))
       button->setEnabled(frameOn && (!Started || type == AdjustmentType));
-  if (Started && !UpdateLutKey()) ComputeAdjustment();
 }
 
 void TVxAdjustmentTool::EndEdit() {

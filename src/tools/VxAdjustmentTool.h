@@ -103,6 +103,8 @@ class TVxAdjustmentTool : public TVxToolWords<TVxGraphicsTool, TVxAdjustmentTool
 
  private:
   void ConnectFrame();
+  // Captions, labels, what is shown and what is enabled.
+  void ShowControls();
   void ClearMemo();
   void ComputeMeans();
   void ApplyTables();

@@ -62,8 +62,8 @@ TVxLut LiteralBrightness(int32_t a) {
 
 TVxLut LiteralContrast(int32_t a, float mean) {
   const auto m = static_cast<TWide>(static_cast<double>(mean) * 4294967296.0);  // exact
-  const TWide low = a * m * 1000;                      // d·m/255, scaled
-  const TWide high = a * (255 * Two32 - m) * 1000;     // d·(255 - m)/255, scaled
+  const TWide low = a * m * 1000;                                               // d·m/255, scaled
+  const TWide high = a * (255 * Two32 - m) * 1000;  // d·(255 - m)/255, scaled
   if (a < 0) return LiteralLine(0, -low, 255 * S, 255 * S + high);
   return LiteralLine(low, 0, 255 * S - high, 255 * S);
 }
@@ -134,14 +134,25 @@ TEST(AdjustmentTables, WorkedExamplesOfEveryKind) {
     double Mean;
     std::vector<std::pair<int, int>> Entries;  // value -> byte
   } cases[] = {
-      {"brightness +5 rounds halves to even", Brightness, 5, 0, {{0, 26}, {1, 26}, {2, 28}, {3, 28}}},
-      {"brightness +10 adds 51 up to 255", Brightness, 10, 0, {{0, 51}, {100, 151}, {204, 255}, {250, 255}}},
+      {"brightness +5 rounds halves to even",
+       Brightness,
+       5,
+       0,
+       {{0, 26}, {1, 26}, {2, 28}, {3, 28}}},
+      {"brightness +10 adds 51 up to 255",
+       Brightness,
+       10,
+       0,
+       {{0, 51}, {100, 151}, {204, 255}, {250, 255}}},
       {"brightness -5", Brightness, -5, 0, {{0, 0}, {25, 0}, {26, 0}, {27, 2}, {28, 2}}},
       {"brightness +50 is white", Brightness, 50, 0, {{0, 255}, {128, 255}, {255, 255}}},
       {"brightness -50 is black", Brightness, -50, 0, {{0, 0}, {128, 0}, {255, 0}}},
       {"contrast -50 is the mean", Contrast, -50, 128, {{0, 128}, {77, 128}, {255, 128}}},
       {"contrast -50 rounds the mean", Contrast, -50, 100.3, {{0, 100}, {200, 100}, {255, 100}}},
-      {"contrast +50 thresholds at the mean", Contrast, 50, 100.3,
+      {"contrast +50 thresholds at the mean",
+       Contrast,
+       50,
+       100.3,
        {{0, 0}, {100, 0}, {101, 255}, {255, 255}}},
       {"contrast +25 about 128", Contrast, 25, 128, {{100, 72}, {150, 172}, {128, 128}}},
       {"contrast -25 about 128", Contrast, -25, 128, {{99, 114}, {100, 114}, {101, 114}, {0, 64}}},
@@ -162,12 +173,13 @@ TEST(AdjustmentTables, StrengthZeroChangesNothing) {
   for (int i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
   EXPECT_EQ(BrightnessTable(0), identity);
   EXPECT_EQ(GammaTable(0), identity);
-  for (double mean : {0.0, 37.25, 128.0, 254.5}) EXPECT_EQ(ContrastTable(0, mean), identity) << mean;
+  for (double mean : {0.0, 37.25, 128.0, 254.5})
+    EXPECT_EQ(ContrastTable(0, mean), identity) << mean;
 }
 
 // Every strength against the lines of the definition, exactly.
 TEST(AdjustmentTables, EveryStrengthMatchesTheDefinition) {
-  const float means[] = {0.0f,   1.0f,   37.25f, 100.3f, 127.5f,
+  const float means[] = {0.0f,   1.0f,   37.25f,  100.3f, 127.5f,
                          128.0f, 133.7f, 200.75f, 254.0f, 255.0f};
   for (int32_t a = -50; a <= 50; ++a) {
     ASSERT_EQ(BrightnessTable(a), LiteralBrightness(a)) << "brightness " << a;
@@ -267,8 +279,8 @@ TEST(AdjustmentSaturation, WorkedExamples) {
 // Every set against the literal pass, for strengths of every sign in every
 // channel, on rows with tails and on an image large enough for two bands.
 TEST(AdjustmentSaturation, EverySetMatchesTheLiteralPassBitForBit) {
-  const TVxStrengths strengths[] = {{50, 0, 0},   {-50, 0, 0},    {0, 37, 0},   {0, 0, -13},
-                                    {25, -25, 5}, {-1, 1, 50},    {50, 50, 50}, {-50, -50, -50},
+  const TVxStrengths strengths[] = {{50, 0, 0},   {-50, 0, 0},  {0, 37, 0},   {0, 0, -13},
+                                    {25, -25, 5}, {-1, 1, 50},  {50, 50, 50}, {-50, -50, -50},
                                     {7, -33, 49}, {-49, 11, -3}};
   const TVxRect shapes[] = {{0, 0, 13, 5}, {3, 2, 400, 411}};
   for (const TVxRect &bounds : shapes) {

@@ -162,8 +162,8 @@ TEST_F(AdjustmentToolTest, ApplyAfterAReducedStartComputesAtFullSize) {
   Frame->FinishingTBXButton->click();
   Idle();
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-  EXPECT_EQ(Image(), WithTables(opened, BrightnessTable(10), BrightnessTable(10),
-                                BrightnessTable(10)));
+  EXPECT_EQ(Image(),
+            WithTables(opened, BrightnessTable(10), BrightnessTable(10), BrightnessTable(10)));
   EXPECT_EQ(Document()->History().Count(), 1);
   Editor->UndoClick();
   EXPECT_EQ(Image(), PixelsOf(&opened));
@@ -208,10 +208,8 @@ TEST_F(AdjustmentToolTest, AllTiesTheSlidersAndTheLabelsShowSignedValues) {
     QString Red;
     bool GreenShown;
   } cases[] = {
-      {false, 10, Text(540) + ": +10", true},
-      {false, -10, Text(540) + ": -10", true},
-      {true, 10, Text(550) + ": +10", false},
-      {true, -10, Text(550) + ": -10", false},
+      {false, 10, Text(540) + ": +10", true}, {false, -10, Text(540) + ": -10", true},
+      {true, 10, Text(550) + ": +10", false}, {true, -10, Text(550) + ": -10", false},
       {true, 0, Text(550) + ": 0", false},
   };
   for (const auto &c : cases) {
@@ -292,9 +290,8 @@ TEST_F(AdjustmentToolTest, FrameChangesAreRecordedAndWordsPlayThemBack) {
   const struct {
     const char *Word;
     int Argument;
-  } script[] = {{"ADJUSTMENTSATURATION", -1}, {"ADJUSTMENTSTART", -1},
-                {"ADJUSTMENTRED", 30},        {"ADJUSTMENTGREEN", 30},
-                {"ADJUSTMENTBLUE", 30},       {"ADJUSTMENTALL", 1},
+  } script[] = {{"ADJUSTMENTSATURATION", -1}, {"ADJUSTMENTSTART", -1}, {"ADJUSTMENTRED", 30},
+                {"ADJUSTMENTGREEN", 30},      {"ADJUSTMENTBLUE", 30},  {"ADJUSTMENTALL", 1},
                 {"ADJUSTMENTFINISHING", -1}};
   for (const auto &line : script) {
     TVxProperties params;
