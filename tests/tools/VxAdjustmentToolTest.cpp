@@ -10,6 +10,7 @@
 #include "base/VxProperties.h"
 #include "framework/VxText.h"
 #include "imaging/VxBitmap.h"
+#include "settings/VxStream.h"
 #include "support/FakeRecorder.h"
 #include "support/TestSupport.h"
 #include "tools/VxResizeTool.h"
@@ -170,6 +171,42 @@ TEST_F(AdjustmentToolTest, ApplyAfterAReducedStartComputesAtFullSize) {
   EXPECT_FALSE(Editor->CanUndo());
 }
 
+// A save while a reduced adjustment is open writes the full-size photo the
+// user sees: the adjustment is applied first.
+TEST_F(AdjustmentToolTest, ASaveWhileOpenAppliesAtFullSizeFirst) {
+  OpenAndChoose(LargeSample());
+  TVxPixelBuffer opened(PixelFormat24, Document()->ImagePixels()->GetBounds());
+  opened.Assign(*Document()->ImagePixels());
+  Tool->SetBlue(-20);
+  Frame->StartTBXButton->click();
+  Idle();
+  ASSERT_EQ(Document()->ImagePixels()->Width, 1026);
+  Document()->BeforeSave();
+  EXPECT_FALSE(Tool->Started);
+  EXPECT_FALSE(Document()->IsEditing());
+  EXPECT_EQ(Image(),
+            WithTables(opened, BrightnessTable(-20), BrightnessTable(0), BrightnessTable(0)));
+  EXPECT_EQ(Document()->History().Count(), 1);
+}
+
+// Closing the photo while an adjustment is open drops the adjustment; the
+// tool is idle again and waits for the next photo.
+TEST_F(AdjustmentToolTest, ClosingThePhotoWhileOpenDropsTheAdjustment) {
+  OpenAndChoose(LargeSample());
+  Tool->SetRed(10);
+  Frame->StartTBXButton->click();
+  Idle();
+  MessageAnswer = IdNo;  // do not save the changes
+  Editor->CloseClick();
+  Idle();
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_FALSE(Tool->Started);
+  EXPECT_EQ(Tool->EditDocument, nullptr);
+  EXPECT_FALSE(Frame->StartTBXButton->isEnabled());
+  OpenAndChoose(CopySample("portrait.png"));
+  EXPECT_TRUE(Frame->StartTBXButton->isEnabled());
+}
+
 // Contrast pivots on the means of the photo being adjusted, also after
 // another photo was opened.
 TEST_F(AdjustmentToolTest, ContrastPivotsOnTheMeansOfThePhotoNowOpen) {
@@ -303,6 +340,53 @@ TEST_F(AdjustmentToolTest, FrameChangesAreRecordedAndWordsPlayThemBack) {
   }
   EXPECT_EQ(Image(), recorded);
   EXPECT_EQ(Document()->History().Count(), 1);
+}
+
+// The six items of the settings node come back in their order, so that a
+// stored All makes the green and blue strengths follow the red one; a type
+// that is not one of the four changes nothing.
+TEST_F(AdjustmentToolTest, SettingsComeBackInTheirOrder) {
+  const struct {
+    int32_t Red, Green, Blue;
+    bool Explanation, All;
+    int32_t Type;
+    int32_t WantGreen, WantBlue, WantType;
+  } cases[] = {
+      {12, -7, 30, false, false, TVxAdjustmentFrame::Gamma, -7, 30, TVxAdjustmentFrame::Gamma},
+      {12, -7, 30, true, true, TVxAdjustmentFrame::Saturation, 12, 12,
+       TVxAdjustmentFrame::Saturation},
+      {-50, 50, 0, true, false, 9, 50, 0, TVxAdjustmentFrame::Brightness},
+  };
+  for (const auto &c : cases) {
+    Tool->All = false;
+    Tool->Red = c.Red;
+    Tool->Green = c.Green;
+    Tool->Blue = c.Blue;
+    Tool->Explanation = c.Explanation;
+    Tool->All = c.All;
+    Tool->AdjustmentType = c.Type;
+    TVxMemoryStream stream;
+    {
+      TVxSDFWriter writer(&stream, false);
+      Tool->SaveSettings(writer);
+    }
+    auto *loaded = CreateGraphicsTool<TVxAdjustmentTool>();
+    ASSERT_NE(loaded, nullptr);
+    loaded->Initialize();
+    stream.Seek(0, TVxSeekOrigin::Begin);
+    TVxSDFReader reader(&stream, false);
+    loaded->LoadSettings(reader);
+    EXPECT_EQ(loaded->Red, c.Red);
+    EXPECT_EQ(loaded->Green, c.WantGreen);
+    EXPECT_EQ(loaded->Blue, c.WantBlue);
+    EXPECT_EQ(loaded->Explanation, c.Explanation);
+    EXPECT_EQ(loaded->All, c.All);
+    EXPECT_EQ(loaded->AdjustmentType, c.WantType);
+    TVxAdjustmentFrame *frame = loaded->AdjustmentFrame;
+    EXPECT_EQ(frame->BlueTrackBar->value(), c.WantBlue);
+    EXPECT_EQ(frame->AllTntCheckBox->isChecked(), c.All);
+    EXPECT_TRUE(frame->TypeButton(c.WantType)->isChecked());
+  }
 }
 
 }  // namespace
