@@ -17,6 +17,7 @@
 #include "tools/VxOriginalImageTool.h"
 #include "tools/VxResizeTool.h"
 #include "tools/VxRotateTool.h"
+#include "tools/VxSkewingTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -57,6 +58,7 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxTeethBleachTool>,
      .ImageIndex = 29,
      .SeparatorAfter = TToolSeparator::Normal},
+    {.Create = Make<TVxSkewingTool>, .ImageIndex = 44},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "documents/VxHistoryStore.h"
 #include "documents/VxImageOperation.h"
 #include "imaging/VxBitmap.h"
+#include "imaging/VxPixelTurns.h"
 #include "imaging/VxResamplers.h"
 #include "platform/PageAllocator.h"
 
@@ -66,6 +67,34 @@ void Turn(benchmark::State &state, bool (TVxLTBitmap::*turn)()) {
     benchmark::DoNotOptimize(photo.Pixels()->Bits);
     benchmark::ClobberMemory();
   }
+}
+
+// The turn alone, for each instruction set, into a block whose pages are
+// touched already: what the turn costs beside what the system charges for
+// a fresh block.
+void TurnIntoTouchedBlock(benchmark::State &state, TVectorCode code, bool left) {
+  if (!VectorCodeAvailable(code)) {
+    state.SkipWithError("this machine lacks the instruction set");
+    return;
+  }
+  const TVxPixels &photo = *Photo().Pixels();
+  TVxPixelBuffer turned(PixelFormat24, {0, 0, photo.Height, photo.Width});
+  std::memset(turned.Bits, 0, size_t(turned.Stride) * size_t(turned.Height));
+  for (auto _ : state) {
+    QuarterTurnWith(code, turned, photo, left);
+    benchmark::DoNotOptimize(turned.Bits);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_TurnLeftIntoTouchedBlock_Portable(benchmark::State &state) {
+  TurnIntoTouchedBlock(state, TVectorCode::Portable, true);
+}
+void BM_TurnLeftIntoTouchedBlock_Avx2(benchmark::State &state) {
+  TurnIntoTouchedBlock(state, TVectorCode::Avx2, true);
+}
+void BM_TurnRightIntoTouchedBlock_Avx2(benchmark::State &state) {
+  TurnIntoTouchedBlock(state, TVectorCode::Avx2, false);
 }
 
 void BM_RotateLeft(benchmark::State &state) { Turn(state, &TVxLTBitmap::RotateLeft); }
@@ -180,6 +209,9 @@ void BM_MemoryAfterTenResizesAndCrops(benchmark::State &state) {
 
 BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyImageIntoFreshBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnLeftIntoTouchedBlock_Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnLeftIntoTouchedBlock_Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnRightIntoTouchedBlock_Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateLeft)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateRight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlipHorizontal)->Unit(benchmark::kMillisecond);

@@ -73,11 +73,17 @@ bool TVxEditModel::BackupMatchesImage() const {
 }
 
 bool TVxEditModel::CommitChanges(IVxEditOwner *owner) {
+  return CommitChanges(owner, [this, owner](const TVxRect &rect) {
+    return NewCommandState<TVxGraphicsCommandState>(owner, rect, this);
+  });
+}
+
+bool TVxEditModel::CommitChanges(IVxEditOwner *owner, const TStateMaker &makeState) {
   // Only the owner of the edit commits it: a tool that still remembers an
   // edit that has been taken over must not commit another tool's changes.
   const TVxRect changed = IntersectRect(FChangedRect, WorkingArea());
   if (changed.IsEmpty() || owner != FEditOwner) return true;
-  if (!AddCommandState(NewCommandState<TVxGraphicsCommandState>(owner, changed, this))) {
+  if (!AddCommandState(makeState(changed))) {
     RestoreFromBackup();
     ResetEdit();
     return false;

@@ -6,6 +6,7 @@
 // view and the tools; the image undo steps work on the model.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/VxTypes.h"
@@ -114,6 +115,10 @@ class TVxEditModel {
   // could not keep its pixels: then nothing is pushed, the image goes back
   // to the backup and the edit is closed as by a reset.
   bool CommitChanges(IVxEditOwner *owner);
+  // The same with a step of the owner's own kind, made over the changed
+  // rectangle (already inside the image) by makeState.
+  using TStateMaker = std::function<std::unique_ptr<TVxCommandState>(const TVxRect &rect)>;
+  bool CommitChanges(IVxEditOwner *owner, const TStateMaker &makeState);
   // The image as of the last commit again (where image and backup meet).
   void RestoreFromBackup();
   // Backup := copy of Image. A refused copy keeps the old backup: false.

@@ -69,7 +69,7 @@ class TVxGraphicsEditor : public TVxEditor,
   QString DemoFolder;
 
   TVxGraphicsTool *CurrentTool() const override { return FCurrentTool.data(); }
-  TVxGraphicsTool *PreviousTool() const { return FPreviousTool.data(); }
+  TVxGraphicsTool *PreviousTool() const override { return FPreviousTool.data(); }
   // The images of the current image's folder, for Previous and Next.
   TVxFolderBrowser &Folder() { return FFolder; }
   TVxScannerImport &ScannerImport() { return *FScannerImport; }
@@ -89,6 +89,11 @@ class TVxGraphicsEditor : public TVxEditor,
   IVxProgress &Progress() const override;
   IVxDemoRecorder *Recorder() const override { return DemoRecorder(); }
   void ShowColourStatus(int red, int green, int blue) override;
+  bool CanUndoStep() override { return CanUndo(); }
+  bool CanRedoStep() override { return CanRedo(); }
+  void UndoStep() override { Undo(); }
+  void RedoStep() override { Redo(); }
+  void RequestRepeatStep() override { RepeatStep = true; }
   void LockToolSwitching() override { ToolSwitchingLocked = true; }
   void UnlockToolSwitching() override { ToolSwitchingLocked = false; }
   void ShowSizeStatus(int32_t width, int32_t height) override { ShowImageSize(width, height); }

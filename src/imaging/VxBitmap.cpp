@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/VxPixelTurns.h"
 #include "imaging/VxResamplers.h"
 #include "platform/PageAllocator.h"
 
@@ -230,15 +231,7 @@ bool TVxLTBitmap::SetCanvasSize(int32_t width, int32_t height) {
 
 bool TVxLTBitmap::FlipHorizontal() {
   if (FPixels == nullptr || Handle.Format != PixelFormat24) return false;
-  for (int32_t y = 0; y < Handle.Height; ++y) {
-    uint8_t *left = FPixels->PixelAddress(0, y);
-    uint8_t *right = FPixels->PixelAddress(Handle.Width - 1, y);
-    for (; left < right; left += 3, right -= 3) {
-      std::swap(left[0], right[0]);
-      std::swap(left[1], right[1]);
-      std::swap(left[2], right[2]);
-    }
-  }
+  MirrorRows(*FPixels);
   return true;
 }
 
@@ -256,98 +249,12 @@ bool TVxLTBitmap::FlipVertical() {
   return true;
 }
 
-namespace {
-
-// A 24-bit pixel moved as 4 bytes: one load and one store instead of a
-// 2-byte and a 1-byte move each. The byte after the pixel is read, and
-// written over; the callers only do that where that byte lies inside the
-// block and is written again afterwards.
-inline void MovePixel4(uint8_t *to, const uint8_t *from) {
-  uint32_t v;
-  std::memcpy(&v, from, 4);
-  std::memcpy(to, &v, 4);
-}
-
-inline void MovePixel3(uint8_t *to, const uint8_t *from) {
-  to[0] = from[0];
-  to[1] = from[1];
-  to[2] = from[2];
-}
-
-// A quarter turn of old into fresh (old's height by old's width), left
-// (counter-clockwise) or right. Each row of fresh is a column of old,
-// walked down (left) or up (right). The walk goes in square tiles, so that
-// the source rows a tile touches stay in the cache while its rows are
-// written, and four rows of fresh at a time, whose pixels lie side by side
-// in each source row: one cache line read gives four pixels.
-void RotateInto(const TVxPixels &fresh, const TVxPixels &old, bool left) {
-  constexpr int32_t TileWidth = 512, TileHeight = 16;
-  const int32_t width = fresh.Width, height = fresh.Height;
-  const ptrdiff_t step = left ? old.Stride : -static_cast<ptrdiff_t>(old.Stride);
-  // Left: new (x, y) = old (W - 1 - y, x); right: new (x, y) = old (y, H - 1 - x).
-  const auto columnOf = [&](int32_t y) { return left ? old.Width - 1 - y : y; };
-  const auto source = [&](int32_t tx, int32_t column) {
-    const int32_t row = left ? tx : old.Height - 1 - tx;
-    return old.Bits + static_cast<ptrdiff_t>(row) * old.Stride + column * 3;
-  };
-  const auto target = [&](int32_t tx, int32_t y) {
-    return fresh.Bits + static_cast<ptrdiff_t>(y) * fresh.Stride + tx * 3;
-  };
-  for (int32_t ty = 0; ty < height; ty += TileHeight) {
-    const int32_t yEnd = std::min(ty + TileHeight, height);
-    for (int32_t tx = 0; tx < width; tx += TileWidth) {
-      const int32_t xEnd = std::min(tx + TileWidth, width);
-      const int32_t count = xEnd - tx;
-      // The last pixel of a row is followed by padding or the next row,
-      // which is written already: it moves as 3 bytes.
-      const int32_t wide = xEnd == width ? count - 1 : count;
-      int32_t y = ty;
-      // Four rows whose source columns end before old's last one (a 4-byte
-      // read there could pass the block's end).
-      for (; y + 4 <= yEnd; y += 4) {
-        const int32_t first = std::min(columnOf(y), columnOf(y + 3));
-        if (first + 3 >= old.Width - 1) break;
-        const uint8_t *from = source(tx, first);
-        uint8_t *to0 = target(tx, y), *to1 = target(tx, y + 1);
-        uint8_t *to2 = target(tx, y + 2), *to3 = target(tx, y + 3);
-        // Where each of the four rows finds its pixel among the four.
-        const int32_t at0 = left ? 9 : 0, at1 = left ? 6 : 3, at2 = left ? 3 : 6;
-        const int32_t at3 = left ? 0 : 9;
-        int32_t i = 0;
-        for (; i < wide; ++i, from += step, to0 += 3, to1 += 3, to2 += 3, to3 += 3) {
-          MovePixel4(to0, from + at0);
-          MovePixel4(to1, from + at1);
-          MovePixel4(to2, from + at2);
-          MovePixel4(to3, from + at3);
-        }
-        for (; i < count; ++i, from += step, to0 += 3, to1 += 3, to2 += 3, to3 += 3) {
-          MovePixel3(to0, from + at0);
-          MovePixel3(to1, from + at1);
-          MovePixel3(to2, from + at2);
-          MovePixel3(to3, from + at3);
-        }
-      }
-      for (; y < yEnd; ++y) {
-        uint8_t *to = target(tx, y);
-        const int32_t column = columnOf(y);
-        const uint8_t *from = source(tx, column);
-        const int32_t n = column == old.Width - 1 ? 0 : wide;
-        int32_t i = 0;
-        for (; i < n; ++i, to += 3, from += step) MovePixel4(to, from);
-        for (; i < count; ++i, to += 3, from += step) MovePixel3(to, from);
-      }
-    }
-  }
-}
-
-}  // namespace
-
 bool TVxLTBitmap::RotateLeftTo(TVxLTBitmap &out) const {
   out.Discard();
   if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
   if (!out.SetSize(Handle.Height, Handle.Width, Handle.Format)) return false;
   // old (x, y) goes to new (y, W - 1 - x).
-  RotateInto(*out.FPixels, *FPixels, true);
+  QuarterTurn(*out.FPixels, *FPixels, true);
   return true;
 }
 
@@ -356,7 +263,7 @@ bool TVxLTBitmap::RotateRightTo(TVxLTBitmap &out) const {
   if (FPixels == nullptr || Handle.Format != PixelFormat24 || &out == this) return false;
   if (!out.SetSize(Handle.Height, Handle.Width, Handle.Format)) return false;
   // old (x, y) goes to new (H - 1 - y, x).
-  RotateInto(*out.FPixels, *FPixels, false);
+  QuarterTurn(*out.FPixels, *FPixels, false);
   return true;
 }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "imaging/VxResamplers.h"
+#include "imaging/VxVectorCode.h"
 
-enum class TResampleCode { Portable, Avx2 };
+using TResampleCode = TVectorCode;
 
-// Whether this machine can run the given set.
-bool ResampleCodeAvailable(TResampleCode code);
+inline bool ResampleCodeAvailable(TResampleCode code) { return VectorCodeAvailable(code); }
 
 // Resample with the given set (the portable one when the machine lacks it).
 void ResampleWith(TResampleCode code, TVxPixels &dst, const TVxRect &dstRect,

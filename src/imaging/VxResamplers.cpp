@@ -153,27 +153,7 @@ bool IsInside(const TVxRect &inner, const TVxRect &outer) {
          inner.Bottom <= outer.Bottom;
 }
 
-TResampleCode BestCode() {
-  static const TResampleCode best =
-      ResampleCodeAvailable(TResampleCode::Avx2) ? TResampleCode::Avx2 : TResampleCode::Portable;
-  return best;
-}
-
 }  // namespace
-
-bool ResampleCodeAvailable(TResampleCode code) {
-  switch (code) {
-    case TResampleCode::Portable:
-      return true;
-    case TResampleCode::Avx2:
-#if defined(__x86_64__)
-      return __builtin_cpu_supports("avx2");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
 
 void ResampleWith(TResampleCode code, TVxPixels &dst, const TVxRect &dstRect,
                   const TVxRect &dstClip, const TPixelResampler &kernel, const TVxRect &srcRect,
@@ -235,7 +215,7 @@ void ResampleWith(TResampleCode code, TVxPixels &dst, const TVxRect &dstRect,
 
 void Resample(TVxPixels &dst, const TVxRect &dstRect, const TVxRect &dstClip,
               const TPixelResampler &kernel, const TVxRect &srcRect, const TVxPixels &src) {
-  ResampleWith(BestCode(), dst, dstRect, dstClip, kernel, srcRect, src);
+  ResampleWith(BestVectorCode(), dst, dstRect, dstClip, kernel, srcRect, src);
 }
 
 namespace resample_rows {

@@ -13,8 +13,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/VxRowBands.h"
 #include "retouch/VxRetouchCode.h"
-#include "retouch/VxRowBands.h"
 
 class TVxPixels;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "retouch/VxAvx2Blocks.h"
+#include "base/VxRowBands.h"
+#include "imaging/VxAvx2Blocks.h"
 #include "retouch/VxBoxBlurRows.h"
-#include "retouch/VxRowBands.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "retouch/VxAvx2Blocks.h"
-#include "retouch/VxRowBands.h"
+#include "base/VxRowBands.h"
+#include "imaging/VxAvx2Blocks.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/VxRowBands.h"
 #include "retouch/VxBrushBlends.h"
-#include "retouch/VxRowBands.h"
 
 namespace {
 

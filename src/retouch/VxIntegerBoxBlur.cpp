@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "retouch/VxAvx2Blocks.h"
+#include "imaging/VxAvx2Blocks.h"
 #include "retouch/VxBoxBlurRows.h"
 
 namespace {

@@ -151,7 +151,7 @@ void TVxAdjustmentTool::FinishAdjustment() {
     CancelEdit();
     if (view) view->SetZoom(SavedZoom.Numerator, SavedZoom.Denominator);
     if (host) {
-      host->Undo();
+      host->UndoStep();
       host->DiscardRedo();
     }
     TVxWaitCursor wait;
@@ -179,7 +179,7 @@ void TVxAdjustmentTool::CancelAdjustment() {
   if (Downscaled) {
     if (view) view->SetZoom(SavedZoom.Numerator, SavedZoom.Denominator);
     if (IVxToolHost *host = ToolHost()) {
-      host->Undo();
+      host->UndoStep();
       host->DiscardRedo();
     }
   }

@@ -30,15 +30,24 @@ class IVxToolHost {
   virtual void LockToolSwitching() = 0;
   virtual void UnlockToolSwitching() = 0;
 
+  // The editor's Undo and Redo commands as the user gives them (the current
+  // tool put away and back, every tool told), and whether they may run now.
+  virtual bool CanUndoStep() = 0;
+  virtual bool CanRedoStep() = 0;
+  virtual void UndoStep() = 0;
+  virtual void RedoStep() = 0;
+  // The tool that was current before the last SelectTool.
+  virtual TVxGraphicsTool *PreviousTool() const = 0;
+  // From a step being undone (redone): the step before (after) it goes too.
+  virtual void RequestRepeatStep() = 0;
+
   // Where tools without a tool panel put their buttons.
   virtual QToolBar *ToolButtonBar() const = 0;
   virtual void ZoomIn() = 0;
   virtual void ZoomOut() = 0;
 
-  // The editor's Undo of the current document's last step, with every tool
-  // told; and the dropping of its redoable steps, so that an undone step
-  // (a working reduction) cannot come back.
-  virtual void Undo() = 0;
+  // Drops the current document's redoable steps, so that a step undone by
+  // the tool itself (a working reduction) cannot come back.
   virtual void DiscardRedo() = 0;
 
   // What long computations report their progress to.

@@ -359,6 +359,8 @@ const TDemoEffect DemoEffects[] = {
     {"HistoryBrush", TVxRect{188, 134, 200, 146}},
     {"BlemishRemoval", TVxRect{200, 113, 206, 119}},
     {"TeethWhitening", TVxRect{210, 143, 238, 147}},
+    // The left eye, bloated; the cheek and the other eye change too.
+    {"Liquify", TVxRect{196, 96, 210, 108}},
     // Half the size and back: the size is as opened, the detail is not.
     {"Resize", TVxRect{200, 100, 300, 140}},
     // Right, left, then a mirror image.

@@ -1,4 +1,4 @@
-#include "retouch/VxRowBands.h"
+#include "base/VxRowBands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "retouch/VxRetouchCode.h"
+#include "imaging/VxVectorCode.h"
 
-bool RetouchCodeAvailable(TRetouchCode code) {
+bool VectorCodeAvailable(TVectorCode code) {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool avx512 =
@@ -12,20 +12,20 @@ bool RetouchCodeAvailable(TRetouchCode code) {
   static const bool avx512 = false;
 #endif
   switch (code) {
-    case TRetouchCode::Portable:
+    case TVectorCode::Portable:
       return true;
-    case TRetouchCode::Avx2:
+    case TVectorCode::Avx2:
       return avx2;
-    case TRetouchCode::Avx512:
+    case TVectorCode::Avx512:
       return avx512;
   }
   return false;
 }
 
-TRetouchCode BestRetouchCode() {
-  return RetouchCodeAvailable(TRetouchCode::Avx2) ? TRetouchCode::Avx2 : TRetouchCode::Portable;
+TVectorCode BestVectorCode() {
+  return VectorCodeAvailable(TVectorCode::Avx2) ? TVectorCode::Avx2 : TVectorCode::Portable;
 }
 
-TRetouchCode BestWideRetouchCode() {
-  return RetouchCodeAvailable(TRetouchCode::Avx512) ? TRetouchCode::Avx512 : BestRetouchCode();
+TVectorCode BestWideVectorCode() {
+  return VectorCodeAvailable(TVectorCode::Avx512) ? TVectorCode::Avx512 : BestVectorCode();
 }
