@@ -9,6 +9,7 @@
 #include "framework/VxApplication.h"
 #include "framework/VxMainForm.h"
 #include "platform/ProgramPath.h"
+#include "tools/VxAdjustmentTool.h"
 #include "tools/VxAntiAgingTool.h"
 #include "tools/VxCrop2PlusTool.h"
 #include "tools/VxHandInpaintingTool.h"
@@ -16,8 +17,8 @@
 #include "tools/VxOriginalImageTool.h"
 #include "tools/VxResizeTool.h"
 #include "tools/VxRotateTool.h"
-#include "tools/VxSkewingTool.h"
 #include "tools/VxRotation3Tool.h"
+#include "tools/VxSkewingTool.h"
 #include "tools/VxSmudgeTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
@@ -42,8 +43,9 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
     {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
     {.Create = Make<TVxRotation3Tool>, .ImageIndex = 83},
-    // The text and lighting tools take their places here; the wide
-    // separator then follows the lighting tool.
+    // The text tool takes its place here, before the lighting tool; the
+    // wide separator follows the lighting tool.
+    {.Create = Make<TVxAdjustmentTool>, .ImageIndex = TVxAdjustmentTool::ImageIndex},
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},
     {.Create = Make<TVxEmphasisTool>, .ImageIndex = 45, .SeparatorAfter = TToolSeparator::Normal},

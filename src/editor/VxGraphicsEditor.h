@@ -127,6 +127,7 @@ class TVxGraphicsEditor : public TVxEditor,
   bool CanRedo() override;
   void Undo() override;
   void Redo() override;
+  void DiscardRedo() override { TVxEditor::DiscardRedo(); }
   void ExecuteDemoCommand(IVxDemoRecorder *recorder, const QString &word, bool &handled,
                           const TVxProperties &params) override;
   void GetDemoCommandPoint(const TVxProperties &params, bool &handled,

@@ -9,3 +9,5 @@ using TRetouchCode = TVectorCode;
 inline bool RetouchCodeAvailable(TRetouchCode code) { return VectorCodeAvailable(code); }
 
 inline TRetouchCode BestRetouchCode() { return BestVectorCode(); }
+
+inline TRetouchCode BestWideRetouchCode() { return BestWideVectorCode(); }

@@ -45,9 +45,12 @@ double Lanczos3(double r) {
 }
 
 constexpr TVxRadialFilter Filters[RadialFilterCount] = {
-    {"No (quickest)", 0.0, NoFilter},   {"Triangle (quick)", 1.0, Triangle},
-    {"Hermite", HermiteRadius, HermiteFilter},          {"Bell", 1.5, Bell},
-    {"B-Spline", 2.0, BSpline},         {"Mitchell", 2.0, Mitchell},
+    {"No (quickest)", 0.0, NoFilter},
+    {"Triangle (quick)", 1.0, Triangle},
+    {"Hermite", HermiteRadius, HermiteFilter},
+    {"Bell", 1.5, Bell},
+    {"B-Spline", 2.0, BSpline},
+    {"Mitchell", 2.0, Mitchell},
     {"Lanczos3 (slow)", 3.0, Lanczos3},
 };
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/VxRowBands.h"
 #include "base/VxTypes.h"
 #include "retouch/VxRetouchCode.h"
-#include "base/VxRowBands.h"
 
 class TVxPixels;
 

@@ -46,6 +46,10 @@ class IVxToolHost {
   virtual void ZoomIn() = 0;
   virtual void ZoomOut() = 0;
 
+  // Drops the current document's redoable steps, so that a step undone by
+  // the tool itself (a working reduction) cannot come back.
+  virtual void DiscardRedo() = 0;
+
   // What long computations report their progress to.
   virtual IVxProgress &Progress() const = 0;
   // The demonstration being played or recorded; null when there is none.

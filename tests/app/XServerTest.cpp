@@ -381,6 +381,8 @@ const TDemoEffect DemoEffects[] = {
     {"RotateFlip", std::nullopt, false, MirroredColour},
     {"Crop", std::nullopt, false, nullptr, TVxRect{110, 70, 390, 430}},
     {"Straightening", std::nullopt, false, nullptr, std::nullopt, StraightenedPortrait},
+    // Gamma for all channels: every middle tone of the face grows lighter.
+    {"Lighting", TVxRect{150, 80, 350, 300}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
