@@ -1,14 +1,16 @@
 #include "tools/VxAdjustmentFrame.h"
 
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "framework/VxMainForm.h"
 #include "framework/VxText.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
+
+using frameui::NamedLabel;
 
 constexpr int StartImage = 97;  // the tool's own picture
 constexpr int OkImage = 52;
@@ -35,12 +37,6 @@ QSlider *StrengthSlider(QWidget *parent, const char *name) {
   return slider;
 }
 
-QLabel *NamedLabel(QWidget *parent, const char *name) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
-
 }  // namespace
 
 TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
@@ -48,11 +44,7 @@ TVxAdjustmentFrame::TVxAdjustmentFrame(QWidget *parent) : TVxFrame(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
 
-  TitleLabel = NamedLabel(this, "TitleLabel");
-  QFont title = TitleLabel->font();
-  title.setBold(true);
-  title.setUnderline(true);
-  TitleLabel->setFont(title);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleBold | frameui::TitleUnderline);
 
   AdjustmentTypeTntGroupBox = new QGroupBox(this);
   AdjustmentTypeTntGroupBox->setObjectName(QStringLiteral("AdjustmentTypeTntGroupBox"));

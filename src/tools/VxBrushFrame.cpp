@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "tools/VxDrawTools.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ TVxBrushFrame::TVxBrushFrame(QWidget *parent, const TOptions &options) : TVxFram
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->setSpacing(2);
-  TitleLabel = new QLabel(this);
-  TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-  QFont font = TitleLabel->font();
-  font.setUnderline(true);
-  TitleLabel->setFont(font);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleUnderline);
   column->addWidget(TitleLabel);
 
   PreviewAlignmentPanel = new QWidget(this);

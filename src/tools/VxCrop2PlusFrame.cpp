@@ -10,6 +10,7 @@
 #include <span>
 
 #include "framework/VxText.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ const char *const ScreenItems[] = {
     "16x10 (1280x800 1440x900 1920x1200)",
 };
 
-template <class T>
-T *Named(T *widget, const char *name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
+using frameui::Named;
 
 QComboBox *ListOf(QWidget *parent, const char *name, std::span<const char *const> items) {
   auto *list = Named(new QComboBox(parent), name);

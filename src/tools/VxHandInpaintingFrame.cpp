@@ -1,24 +1,20 @@
 #include "tools/VxHandInpaintingFrame.h"
 
 #include <QButtonGroup>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "framework/VxText.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
 
-QFrame *NamedPanel(QWidget *parent, const char *name) {
-  auto *panel = new QFrame(parent);
-  panel->setObjectName(QLatin1String(name));
-  return panel;
-}
+using frameui::Named;
+
+QFrame *NamedPanel(QWidget *parent, const char *name) { return Named(new QFrame(parent), name); }
 
 QCheckBox *CheckBox(QWidget *parent, const char *name) {
-  auto *box = new QCheckBox(parent);
-  box->setObjectName(QLatin1String(name));
-  return box;
+  return Named(new QCheckBox(parent), name);
 }
 
 }  // namespace
@@ -37,12 +33,7 @@ TVxHandInpaintingFrame::TVxHandInpaintingFrame(QWidget *parent) : TVxFrame(paren
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
 
-  TitleLabel = new QLabel(this);
-  TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-  QFont title = TitleLabel->font();
-  title.setBold(true);
-  title.setUnderline(true);
-  TitleLabel->setFont(title);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleBold | frameui::TitleUnderline);
   SizeLabel = new QLabel(this);
   SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
   SizeTrackBar = new QSlider(Qt::Horizontal, this);

@@ -7,6 +7,7 @@
 
 #include "framework/VxCursors.h"
 #include "tools/VxBrushFrame.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
 constexpr int FrameWidth = 451;
@@ -35,11 +36,8 @@ TVxMakeUpSurfaceFrame::TVxMakeUpSurfaceFrame(QWidget *parent) : TVxFrame(parent)
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->setSpacing(2);
-  TitleLabel = new QLabel(QStringLiteral("MakeUpSurface"), this);
-  TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-  QFont font = TitleLabel->font();
-  font.setBold(true);
-  TitleLabel->setFont(font);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleBold);
+  TitleLabel->setText(QStringLiteral("MakeUpSurface"));
   column->addWidget(TitleLabel);
   SizeTrackBar = AddSlider("Size", SizeLabel);
   OpacityTrackBar = AddSlider("Opacity", OpacityLabel);

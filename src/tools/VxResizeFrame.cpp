@@ -1,13 +1,15 @@
 #include "tools/VxResizeFrame.h"
 
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "framework/VxText.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
+
+using frameui::NamedLabel;
 
 QSpinBox *SideEdit(QWidget *parent, const char *name) {
   auto *edit = new QSpinBox(parent);
@@ -21,12 +23,6 @@ QSpinBox *SideEdit(QWidget *parent, const char *name) {
   return edit;
 }
 
-QLabel *NamedLabel(QWidget *parent, const char *name) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
-
 }  // namespace
 
 TVxResizeFrame::TVxResizeFrame(QWidget *parent) : TVxFrame(parent) {
@@ -34,11 +30,7 @@ TVxResizeFrame::TVxResizeFrame(QWidget *parent) : TVxFrame(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
 
-  TitleLabel = NamedLabel(this, "TitleLabel");
-  QFont title = TitleLabel->font();
-  title.setBold(true);
-  title.setUnderline(true);
-  TitleLabel->setFont(title);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleBold | frameui::TitleUnderline);
 
   SizePanel = new QFrame(this);
   SizePanel->setObjectName(QStringLiteral("SizePanel"));
@@ -62,17 +54,10 @@ TVxResizeFrame::TVxResizeFrame(QWidget *parent) : TVxFrame(parent) {
   ConstrainProportionsCheckBox->setObjectName(QStringLiteral("ConstrainProportionsCheckBox"));
   ConstrainProportionsCheckBox->setChecked(true);
 
-  OkPanel = new QFrame(this);
-  OkPanel->setObjectName(QStringLiteral("OkPanel"));
-  auto *okLayout = new QHBoxLayout(OkPanel);
-  okLayout->setContentsMargins(0, 4, 0, 0);
-  OkButton = new QPushButton(OkPanel);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
-  CancelButton = new QPushButton(OkPanel);
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  okLayout->addWidget(OkButton);
-  okLayout->addWidget(CancelButton);
-  okLayout->addStretch();
+  const frameui::TOkPanel ok = frameui::OkPanelIn(this);
+  OkPanel = ok.Panel;
+  OkButton = ok.Ok;
+  CancelButton = ok.Cancel;
 
   layout->addWidget(TitleLabel);
   layout->addWidget(SizePanel);

@@ -1,19 +1,16 @@
 #include "tools/VxRotation3Frame.h"
 
-#include <QFont>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include "tools/VxFrameWidgets.h"
 
 TVxRotation3Frame::TVxRotation3Frame(QWidget *parent) : TVxFrame(parent) {
   setObjectName(QStringLiteral("Rotation3Frame"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
 
-  TitleLabel = new QLabel(this);
-  TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-  QFont title = TitleLabel->font();
-  title.setBold(true);
-  TitleLabel->setFont(title);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleBold);
   TitleLabel->setWordWrap(true);
 
   ActionsTntGroupBox = new QGroupBox(this);

@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <cmath>
+#include <iterator>
 
 #include "retouch/VxSkewing.h"
 #include "tools/VxBrushFrame.h"
+#include "tools/VxFrameWidgets.h"
 
 namespace {
 
@@ -45,11 +47,7 @@ TVxSkewingFrame::TVxSkewingFrame(QWidget *parent) : TVxFrame(parent) {
   column->setContentsMargins(6, 6, 6, 6);
   column->setSpacing(4);
 
-  TitleLabel = new QLabel(this);
-  TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-  QFont font = TitleLabel->font();
-  font.setUnderline(true);
-  TitleLabel->setFont(font);
+  TitleLabel = frameui::TitleLabelIn(this, frameui::TitleUnderline);
   column->addWidget(TitleLabel);
   SizeTrackBar = brushui::AddLabelledSlider(this, "Size", SizeLabel);
 
@@ -91,45 +89,20 @@ TVxSkewingFrame::TVxSkewingFrame(QWidget *parent) : TVxFrame(parent) {
   WarpTBXRadioButton->setChecked(true);
   column->addWidget(EffectTntGroupBox);
 
-  OkPanel = new QFrame(this);
-  OkPanel->setObjectName(QStringLiteral("OkPanel"));
-  auto *okLayout = new QHBoxLayout(OkPanel);
-  okLayout->setContentsMargins(0, 4, 0, 0);
-  OkButton = new QPushButton(OkPanel);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
-  CancelButton = new QPushButton(OkPanel);
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  okLayout->addWidget(OkButton);
-  okLayout->addWidget(CancelButton);
-  okLayout->addStretch();
+  const frameui::TOkPanel ok = frameui::OkPanelIn(this);
+  OkPanel = ok.Panel;
+  OkButton = ok.Ok;
+  CancelButton = ok.Cancel;
   column->addWidget(OkPanel);
   column->addStretch(1);
 }
 
 QToolButton *TVxSkewingFrame::BrushButton(int tag) const {
-  switch (tag) {
-    case 0:
-      return Cos4TBXButton;
-    case 1:
-      return Cos2TBXButton;
-    case 2:
-      return CosTBXButton;
-    case 3:
-      return Cos12TBXButton;
-    default:
-      return nullptr;
-  }
+  QToolButton *const buttons[] = {Cos4TBXButton, Cos2TBXButton, CosTBXButton, Cos12TBXButton};
+  return tag >= 0 && tag < std::ssize(buttons) ? buttons[tag] : nullptr;
 }
 
 QRadioButton *TVxSkewingFrame::EffectButton(int tag) const {
-  switch (tag) {
-    case 0:
-      return WarpTBXRadioButton;
-    case 1:
-      return BloatTBXRadioButton;
-    case 2:
-      return PuckerTBXRadioButton;
-    default:
-      return nullptr;
-  }
+  QRadioButton *const radios[] = {WarpTBXRadioButton, BloatTBXRadioButton, PuckerTBXRadioButton};
+  return tag >= 0 && tag < std::ssize(radios) ? radios[tag] : nullptr;
 }
