@@ -53,8 +53,7 @@ void SetText(QLabel *label, const QString &text) {
 
 TVxAdjustmentTool::TVxAdjustmentTool(QObject *owner) : TVxToolWords(owner) {
   setObjectName(QStringLiteral("AdjustmentTool"));
-  CreateToolButton(Text(2459), -1, [](QWidget *parent) { return new TVxAdjustmentFrame(parent); });
-  AdjustmentFrame = qobject_cast<TVxAdjustmentFrame *>(Frame);
+  AdjustmentFrame = CreateToolButtonWithFrame<TVxAdjustmentFrame>(Text(2459), -1);
   ToolName = QStringLiteral("Adjustment");
   LocksOtherTools = true;
   VisibleInPluginMode = true;

@@ -53,8 +53,7 @@ TVxCrop2PlusTool::TVxCrop2PlusTool(QObject *owner) : TVxToolWords(owner) {
   ToolName = QStringLiteral("Crop");
   ControlClass = ControlClassOf<TVxCrop2PlusToolControl>();
   LocksOtherTools = true;
-  CreateToolButton(Text(135), -1, [](QWidget *parent) { return new TVxCrop2PlusFrame(parent); });
-  CropFrame = qobject_cast<TVxCrop2PlusFrame *>(Frame);
+  CropFrame = CreateToolButtonWithFrame<TVxCrop2PlusFrame>(Text(135), -1);
   if (CropFrame) {
     connect(CropFrame, &TVxCrop2PlusFrame::RatioChanged, this,
             [this](TVxCropRatio ratio) { SetRatio(ratio); });
@@ -381,16 +380,7 @@ void TVxCrop2PlusToolControl::PaintOverlay(TVxViewCanvas &canvas) {
   if (d.IsEmpty()) return;
   if (State == StateShown || State == StateDragging) {
     const TVxRect image = mapMode.LogicalToDeviceRect(ImageBounds());
-    const TVxRect bands[] = {
-        {image.Left, image.Top, image.Right, d.Top},
-        {image.Left, d.Bottom, image.Right, image.Bottom},
-        {image.Left, d.Top, d.Left, d.Bottom},
-        {d.Right, d.Top, image.Right, d.Bottom},
-    };
-    for (const TVxRect &band : bands) {
-      const TVxRect part = IntersectRect(band, image);
-      if (!part.IsEmpty()) canvas.DarkenRect(part, CropShadeAmount);
-    }
+    canvas.DarkenAround(image, d, CropShadeAmount);
   }
   if (State == StateShown) {
     static constexpr int32_t order[] = {

@@ -150,6 +150,13 @@ class TVxGraphicsTool : public TVxModuleWithControls,
   // its title in bold), else on the editor's toolbar.
   void CreateToolButton(const QString &caption, int imageIndex,
                         const std::function<TVxFrame *(QWidget *parent)> &makeFrame = {});
+  // The same with an options frame of class TFrame, which it returns (null
+  // without a tool panel).
+  template <class TFrame>
+  TFrame *CreateToolButtonWithFrame(const QString &caption, int imageIndex) {
+    CreateToolButton(caption, imageIndex, [](QWidget *parent) { return new TFrame(parent); });
+    return qobject_cast<TFrame *>(Frame);
+  }
   bool IsRecording() const;
 
  private:

@@ -37,9 +37,7 @@ TVxHandInpaintingTool::TVxHandInpaintingTool(QObject *owner) : TVxToolWords(owne
   setObjectName(QStringLiteral("HandInpaintingTool"));
   ToolName = QStringLiteral("HandInpainting");
   ControlClass = ControlClassOf<TVxHandInpaintingToolControl>();
-  CreateToolButton(Text(2450), ImageIndex,
-                   [](QWidget *parent) { return new TVxHandInpaintingFrame(parent); });
-  HandFrame = qobject_cast<TVxHandInpaintingFrame *>(Frame);
+  HandFrame = CreateToolButtonWithFrame<TVxHandInpaintingFrame>(Text(2450), ImageIndex);
   RebuildBrushMask();
   ConnectFrame();
   SetLongDefect(true);

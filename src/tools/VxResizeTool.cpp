@@ -47,9 +47,7 @@ bool TVxResizeFields::SetConstrain(bool on, int32_t imageWidth, int32_t imageHei
 
 TVxResizeTool::TVxResizeTool(QObject *owner) : TVxToolWords(owner) {
   setObjectName(QStringLiteral("ResizeTool"));
-  CreateToolButton(Text(108), ImageIndex,
-                   [](QWidget *parent) { return new TVxResizeFrame(parent); });
-  ResizeFrame = qobject_cast<TVxResizeFrame *>(Frame);
+  ResizeFrame = CreateToolButtonWithFrame<TVxResizeFrame>(Text(108), ImageIndex);
   ToolName = QStringLiteral("Resize");
   ConnectFrame();
   ShowFields();

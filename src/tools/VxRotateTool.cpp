@@ -19,8 +19,7 @@ bool IsRotation(TVxImageOperation::TKind kind) {
 TVxRotateTool::TVxRotateTool(QObject *owner) : TVxToolWords(owner) {
   setObjectName(QStringLiteral("RotateTool"));
   ToolName = QStringLiteral("Rotation");
-  CreateToolButton(Text(2024), -1, [](QWidget *parent) { return new TVxRotateFrame(parent); });
-  RotateFrame = qobject_cast<TVxRotateFrame *>(Frame);
+  RotateFrame = CreateToolButtonWithFrame<TVxRotateFrame>(Text(2024), -1);
   // The operations are on the editor's toolbar; selecting the tool itself
   // is left to demonstrations, which show its frame.
   if (Button) Button->setVisible(false);

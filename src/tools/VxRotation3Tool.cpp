@@ -66,8 +66,7 @@ TVxRotation3Tool::TVxRotation3Tool(QObject *owner) : TVxToolWords(owner) {
   ControlClass = ControlClassOf<TVxRotation3ToolControl>();
   VisibleInPluginMode = false;
   LocksOtherTools = true;
-  CreateToolButton(Text(2822), -1, [](QWidget *parent) { return new TVxRotation3Frame(parent); });
-  Rotation3Frame = qobject_cast<TVxRotation3Frame *>(Frame);
+  Rotation3Frame = CreateToolButtonWithFrame<TVxRotation3Frame>(Text(2822), -1);
   if (Rotation3Frame) {
     Options().Bind(*this);
     connect(Rotation3Frame->FinishingTBXButton, &QPushButton::clicked, this, [this] {
@@ -391,16 +390,7 @@ void TVxRotation3ToolControl::PaintOverlay(TVxViewCanvas &canvas) {
     const TVxMapMode &mapMode = canvas.MapMode();
     const TVxRect image = mapMode.LogicalToDeviceRect(ImageBounds());
     const TVxRect d = mapMode.LogicalToDeviceRect(tool->AutoCropRect);
-    const TVxRect bands[] = {
-        {image.Left, image.Top, image.Right, d.Top},
-        {image.Left, d.Bottom, image.Right, image.Bottom},
-        {image.Left, d.Top, d.Left, d.Bottom},
-        {d.Right, d.Top, image.Right, d.Bottom},
-    };
-    for (const TVxRect &band : bands) {
-      const TVxRect part = IntersectRect(band, image);
-      if (!part.IsEmpty()) canvas.DarkenRect(part, CropShadeAmount);
-    }
+    canvas.DarkenAround(image, d, CropShadeAmount);
     canvas.DrawFocusRect(d);
   }
   if (DragActive) canvas.DrawLine(LineStart, LineEnd, TVxRasterOp::Xor, 1, 0xFFFFFF);

@@ -126,6 +126,21 @@ void TVxViewCanvas::DarkenRect(const TVxRect &rect, int32_t amount) {
   ForEachClipRect(rect, [&](const TVxRect &part) { DarkenPixels(FPixels, part, amount); });
 }
 
+void TVxViewCanvas::DarkenAround(const TVxRect &area, const TVxRect &kept, int32_t amount) {
+  // Above and below across the whole width, then left and right between
+  // them: the bands do not overlap, so no pixel is darkened twice.
+  const TVxRect bands[] = {
+      {area.Left, area.Top, area.Right, kept.Top},
+      {area.Left, kept.Bottom, area.Right, area.Bottom},
+      {area.Left, kept.Top, kept.Left, kept.Bottom},
+      {kept.Right, kept.Top, area.Right, kept.Bottom},
+  };
+  for (const TVxRect &band : bands) {
+    const TVxRect part = IntersectRect(band, area);
+    if (!part.IsEmpty()) DarkenRect(part, amount);
+  }
+}
+
 void TVxViewCanvas::DrawFocusRect(const TVxRect &rect) {
   if (rect.IsEmpty()) return;
   // Every other pixel along the frame, by absolute position, so a frame drawn

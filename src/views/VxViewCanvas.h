@@ -108,6 +108,9 @@ class TVxViewCanvas {
   void InvertRect(const TVxRect &rect);
   // Every channel c becomes c - ((c * amount) >> 8).
   void DarkenRect(const TVxRect &rect, int32_t amount);
+  // Darkens area but for kept, each pixel once: what a cut would throw
+  // away shows dimmed around what it keeps.
+  void DarkenAround(const TVxRect &area, const TVxRect &kept, int32_t amount);
   // The dotted inverting frame of a focused rectangle; drawing it twice
   // restores the pixels.
   void DrawFocusRect(const TVxRect &rect);

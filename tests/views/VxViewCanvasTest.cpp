@@ -166,6 +166,42 @@ TEST(ViewCanvasTest, WhatThePrimitivesDraw) {
   EXPECT_EQ(RgbAt(target, 11, 10), 0xFFFFFFu);
 }
 
+// The shade around a cut: every pixel of the area outside the kept rectangle
+// dimmed exactly once (corners included), the kept one and everything
+// beyond the area untouched, also where the kept rectangle leaves the area.
+TEST(ViewCanvasTest, DarkenAroundDimsEachPixelOutsideTheKeptRectangleOnce) {
+  // White less (255 * 92) >> 8.
+  constexpr uint32_t Dimmed = 0xA4A4A4;
+  const struct {
+    const char *Case;
+    TVxRect Area, Kept;
+  } cases[] = {
+      {"inside", {4, 4, 60, 44}, {10, 10, 30, 20}},
+      {"over the right and bottom edges", {4, 4, 60, 44}, {40, 30, 80, 60}},
+      {"over the left and top edges", {4, 4, 60, 44}, {-5, -5, 20, 10}},
+      {"empty", {4, 4, 60, 44}, {30, 30, 30, 30}},
+      {"the whole area", {4, 4, 60, 44}, {0, 0, 64, 48}},
+  };
+  for (const auto &c : cases) {
+    TVxViewCanvas canvas;
+    QImage target = Target();
+    ASSERT_TRUE(canvas.BeginPaint(&target, QRegion(0, 0, 64, 48)));
+    canvas.FillRect({0, 0, 64, 48}, 0xFFFFFF);
+    canvas.DarkenAround(c.Area, c.Kept, 92);
+    canvas.EndPaint();
+    const bool emptyKept = c.Kept.IsEmpty();
+    for (int32_t y = 0; y < 48; ++y)
+      for (int32_t x = 0; x < 64; ++x) {
+        const bool inArea =
+            x >= c.Area.Left && x < c.Area.Right && y >= c.Area.Top && y < c.Area.Bottom;
+        const bool kept = !emptyKept && x >= c.Kept.Left && x < c.Kept.Right && y >= c.Kept.Top &&
+                          y < c.Kept.Bottom;
+        ASSERT_EQ(RgbAt(target, x, y), inArea && !kept ? Dimmed : 0xFFFFFFu)
+            << c.Case << " at " << x << ", " << y;
+      }
+  }
+}
+
 TEST(ViewCanvasTest, PixelPrimitivesKeepToTheClip) {
   TVxViewCanvas canvas;
   QImage target = Target();
