@@ -7,6 +7,19 @@
 
 namespace tooltest {
 
+std::vector<uint8_t> SizedPixels(const TVxPixels *pixels) {
+  if (!pixels) return {};
+  std::vector<uint8_t> bytes;
+  for (int32_t side : {pixels->Width, pixels->Height})
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t *>(&side),
+                 reinterpret_cast<const uint8_t *>(&side) + sizeof side);
+  for (int32_t y = pixels->Top; y < pixels->Top + pixels->Height; ++y) {
+    const uint8_t *row = pixels->PixelAddress(pixels->Left, y);
+    bytes.insert(bytes.end(), row, row + pixels->Width * pixels->BytesPerPixel);
+  }
+  return bytes;
+}
+
 TLogTool::TLogTool(QObject *owner, std::string name, std::vector<std::string> *log)
     : TVxGraphicsTool(owner), Name(std::move(name)), Log(log) {
   ToolName = QString::fromStdString(Name);
@@ -81,6 +94,13 @@ TLogTool *ToolTest::AddTool(const std::string &name) {
   // Views made before the tool existed get its control as well.
   if (TVxGraphicsView *view = View()) tool->CreateControl(view);
   return tool;
+}
+
+void ToolTest::OpenPortraitWith(TVxGraphicsTool *tool) {
+  ASSERT_NE(Open(CopySample("portrait.png")), nullptr);
+  MainForm()->resize(1000, 900);
+  View()->SetZoom(1, 1);
+  Editor->SelectTool(tool);
 }
 
 void ToolTest::Idle() { App->DoIdle(); }

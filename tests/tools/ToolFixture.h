@@ -14,6 +14,10 @@
 
 namespace tooltest {
 
+// The surface's size, then its pixels row by row: two surfaces compare equal
+// only when both size and content match, and a missing one (null) is empty.
+std::vector<uint8_t> SizedPixels(const TVxPixels *pixels);
+
 // Logs activation into a shared log and paints solid rectangles through the
 // edit protocol, like a retouching tool would; committing, cancelling and
 // ending edits are the base tool's own.
@@ -42,6 +46,10 @@ class ToolTest : public uitest::UiTest {
   TVxGraphicsDocument *Document() const { return Editor->CurrentGraphicsDocument(); }
   TVxGraphicsView *View() const { return Editor->CurrentView(); }
   TLogTool *AddTool(const std::string &name);
+  // The sample portrait opened at 1:1 in a 1000 x 900 window with tool
+  // selected: a size at which every image point the tests use is on screen.
+  // Call through ASSERT_NO_FATAL_FAILURE.
+  void OpenPortraitWith(TVxGraphicsTool *tool);
   // Runs every module's idle update.
   void Idle();
 

@@ -17,25 +17,14 @@
 
 namespace {
 
-std::vector<uint8_t> PixelsOf(const TVxPixels *pixels) {
-  if (!pixels) return {};
-  std::vector<uint8_t> bytes;
-  for (int32_t side : {pixels->Width, pixels->Height})
-    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t *>(&side),
-                 reinterpret_cast<const uint8_t *>(&side) + sizeof side);
-  for (int32_t y = pixels->Top; y < pixels->Top + pixels->Height; ++y) {
-    const uint8_t *row = pixels->PixelAddress(pixels->Left, y);
-    bytes.insert(bytes.end(), row, row + pixels->Width * pixels->BytesPerPixel);
-  }
-  return bytes;
-}
+using tooltest::SizedPixels;
 
 // A copy of pixels with the tables applied, as the engines compute them.
 std::vector<uint8_t> WithTables(const TVxPixels &pixels, const TVxLut &blue, const TVxLut &green,
                                 const TVxLut &red) {
   TVxPixelBuffer result(pixels.Format, pixels.GetBounds());
   ApplyLuts(pixels, result, blue, green, red);
-  return PixelsOf(&result);
+  return SizedPixels(&result);
 }
 
 class AdjustmentToolTest : public tooltest::ToolTest {
@@ -65,7 +54,7 @@ class AdjustmentToolTest : public tooltest::ToolTest {
                                std::filesystem::copy_options::overwrite_existing);
     return large;
   }
-  std::vector<uint8_t> Image() const { return PixelsOf(Document()->ImagePixels()); }
+  std::vector<uint8_t> Image() const { return SizedPixels(Document()->ImagePixels()); }
 
   TVxResizeTool *Resize = nullptr;
   TVxAdjustmentTool *Tool = nullptr;
@@ -95,7 +84,7 @@ TEST_F(AdjustmentToolTest, StartAndApplyLeaveOneStepThatUndoesExactly) {
   OpenAndChoose(CopySample("portrait.png"));
   TVxPixelBuffer opened(PixelFormat24, Document()->ImagePixels()->GetBounds());
   opened.Assign(*Document()->ImagePixels());
-  const std::vector<uint8_t> before = PixelsOf(&opened);
+  const std::vector<uint8_t> before = SizedPixels(&opened);
   Frame->GammaTBXButton->click();
   Frame->StartTBXButton->click();
   EXPECT_FALSE(Tool->Downscaled);
@@ -167,7 +156,7 @@ TEST_F(AdjustmentToolTest, ApplyAfterAReducedStartComputesAtFullSize) {
             WithTables(opened, BrightnessTable(10), BrightnessTable(10), BrightnessTable(10)));
   EXPECT_EQ(Document()->History().Count(), 1);
   Editor->UndoClick();
-  EXPECT_EQ(Image(), PixelsOf(&opened));
+  EXPECT_EQ(Image(), SizedPixels(&opened));
   EXPECT_FALSE(Editor->CanUndo());
 }
 

@@ -43,10 +43,7 @@ class CropToolTest : public tooltest::ToolTest {
     Tool = CreateGraphicsTool<TVxCrop2PlusTool>();
     Tool->Initialize();
     Other = AddTool("Brush");
-    ASSERT_NE(Open(CopySample("portrait.png")), nullptr);
-    MainForm()->resize(1000, 900);
-    View()->SetZoom(1, 1);
-    Editor->SelectTool(Tool);
+    ASSERT_NO_FATAL_FAILURE(OpenPortraitWith(Tool));
     ASSERT_NE(Crop(), nullptr);
     ASSERT_TRUE(Crop()->Active);
     Image = Snap(*Document()->ImagePixels());

@@ -18,6 +18,8 @@
 
 namespace {
 
+using tooltest::SizedPixels;
+
 // How the fields follow the user, on images of any shape: the other side
 // keeps the proportions, and no side leaves what the edits accept.
 TEST(ResizeFields, FollowTheUserWithinTheSidesTheEditsAccept) {
@@ -146,20 +148,6 @@ TEST(ResizeFields, FollowTheUserWithinTheSidesTheEditsAccept) {
   }
 }
 
-// The surface's pixels row by row, its size first.
-std::vector<uint8_t> PixelsOf(const TVxPixels *pixels) {
-  if (!pixels) return {};
-  std::vector<uint8_t> bytes;
-  for (int32_t side : {pixels->Width, pixels->Height})
-    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t *>(&side),
-                 reinterpret_cast<const uint8_t *>(&side) + sizeof side);
-  for (int32_t y = pixels->Top; y < pixels->Top + pixels->Height; ++y) {
-    const uint8_t *row = pixels->PixelAddress(pixels->Left, y);
-    bytes.insert(bytes.end(), row, row + pixels->Width * pixels->BytesPerPixel);
-  }
-  return bytes;
-}
-
 class ResizeToolTest : public tooltest::ToolTest {
  protected:
   void SetUp() override {
@@ -188,8 +176,8 @@ class ResizeToolTest : public tooltest::ToolTest {
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-  std::vector<uint8_t> Image() const { return PixelsOf(Document()->ImagePixels()); }
-  std::vector<uint8_t> Original() const { return PixelsOf(Document()->OriginalPixels()); }
+  std::vector<uint8_t> Image() const { return SizedPixels(Document()->ImagePixels()); }
+  std::vector<uint8_t> Original() const { return SizedPixels(Document()->OriginalPixels()); }
   bool OkAndCancelEnabled() const {
     EXPECT_EQ(Frame->OkButton->isEnabled(), Frame->CancelButton->isEnabled());
     return Frame->OkButton->isEnabled();
@@ -281,7 +269,7 @@ TEST_F(ResizeToolTest, OkResizesImageAndOriginalAsOneStepThatUndoesExactly) {
   EXPECT_EQ(Document()->ImagePixels()->Height, 200);
   EXPECT_EQ(Document()->OriginalPixels()->Width, 300);
   EXPECT_EQ(Document()->OriginalPixels()->Height, 200);
-  EXPECT_EQ(PixelsOf(&Document()->Backup), Image());
+  EXPECT_EQ(SizedPixels(&Document()->Backup), Image());
   EXPECT_EQ(Document()->History().Count(), 1);
   EXPECT_EQ(Frame->WidthEdit->value(), 300);
   EXPECT_EQ(Frame->HeightEdit->value(), 200);
@@ -293,7 +281,7 @@ TEST_F(ResizeToolTest, OkResizesImageAndOriginalAsOneStepThatUndoesExactly) {
   Idle();
   EXPECT_EQ(Image(), image);
   EXPECT_EQ(Original(), original);
-  EXPECT_EQ(PixelsOf(&Document()->Backup), image);
+  EXPECT_EQ(SizedPixels(&Document()->Backup), image);
   // The tool is chosen again after the undo and offers the image's size.
   EXPECT_EQ(Frame->WidthEdit->value(), 512);
   EXPECT_EQ(Frame->HeightEdit->value(), 512);
@@ -319,7 +307,7 @@ TEST_F(ResizeToolTest, ASizeThatCannotBeAllocatedIsToldAndChangesNothing) {
   EXPECT_EQ(Messages, QStringList{Text(5411)});
   EXPECT_EQ(Image(), image);
   EXPECT_EQ(Original(), original);
-  EXPECT_EQ(PixelsOf(&Document()->Backup), image);
+  EXPECT_EQ(SizedPixels(&Document()->Backup), image);
   EXPECT_EQ(Document()->History().Count(), 0);
   EXPECT_FALSE(Document()->IsEditing());
   EXPECT_EQ(Tool->NewWidth(), 32767);

@@ -35,10 +35,7 @@ class Rotation3ToolTest : public tooltest::ToolTest {
     Tool = CreateGraphicsTool<TVxRotation3Tool>();
     Tool->Initialize();
     Other = AddTool("Brush");
-    ASSERT_NE(Open(CopySample("portrait.png")), nullptr);
-    MainForm()->resize(1000, 900);
-    View()->SetZoom(1, 1);
-    Editor->SelectTool(Tool);
+    ASSERT_NO_FATAL_FAILURE(OpenPortraitWith(Tool));
     ASSERT_NE(Control(), nullptr);
     ASSERT_TRUE(Control()->Active);
     Image = Snap(*Document()->ImagePixels());
