@@ -125,6 +125,22 @@ void SampleAny(const TSource &s, const TVxRadialFilter &f, double fx, double fy,
 }
 
 #if defined(__x86_64__)
+// Blue, green, red of the sums divided by the weight in the fourth lane,
+// held to 0..255 and then rounded, as Channel does.
+inline void StoreWeighted(__m128 acc, __m128 wsum, uint8_t *out) {
+  const __m128 q =
+      _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  // Held to 0..255 already: the packs saturate nothing.
+  const __m128i v = _mm_cvtps_epi32(q);
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+  const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  // Byte by byte: the fourth belongs to the next column, which may be the
+  // other band's.
+  out[0] = static_cast<uint8_t>(bgr);
+  out[1] = static_cast<uint8_t>(bgr >> 8);
+  out[2] = static_cast<uint8_t>(bgr >> 16);
+}
+
 // Hermite reaches less than one pixel: only the 2 x 2 pixels around the
 // position can weigh anything. A weight of exactly 0 adds +0 to sums that
 // are never negative, which changes no bit, so the pixels beyond weigh
@@ -184,17 +200,7 @@ void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
-  const __m128 q =
-      _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
-  // Held to 0..255 already: the packs saturate nothing.
-  const __m128i v = _mm_cvtps_epi32(q);
-  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-  const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-  // Byte by byte: the fourth belongs to the next column, which may be the
-  // other band's.
-  out[0] = static_cast<uint8_t>(bgr);
-  out[1] = static_cast<uint8_t>(bgr >> 8);
-  out[2] = static_cast<uint8_t>(bgr >> 16);
+  StoreWeighted(acc, wsum, out);
 }
 #else
 void SampleHermite(const TSource &s, double fx, double fy, uint8_t *out) {
@@ -307,15 +313,7 @@ VX_AVX2 inline void SampleHermiteAvx2(const TSource &s, double fx, double fy, ui
   __m128 acc = _mm_add_ps(_mm256_castps256_ps128(t0), _mm256_extractf128_ps(t0, 1));
   acc = _mm_add_ps(acc, _mm256_castps256_ps128(t1));
   acc = _mm_add_ps(acc, _mm256_extractf128_ps(t1, 1));
-  const __m128 wsum = _mm_shuffle_ps(acc, acc, 0xFF);
-  const __m128 q =
-      _mm_min_ps(_mm_max_ps(_mm_div_ps(acc, wsum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
-  const __m128i v = _mm_cvtps_epi32(q);
-  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-  const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-  out[0] = static_cast<uint8_t>(bgr);
-  out[1] = static_cast<uint8_t>(bgr >> 8);
-  out[2] = static_cast<uint8_t>(bgr >> 16);
+  StoreWeighted(acc, _mm_shuffle_ps(acc, acc, 0xFF), out);
 }
 
 VX_AVX2 void RenderColumnsHermiteAvx2(const TSource &s, const TVxRotation3Geometry &g,
