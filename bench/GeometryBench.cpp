@@ -17,6 +17,7 @@
 #include <numbers>
 
 #include "BenchMemory.h"
+#include "ImageCopyBench.h"
 #include "RetouchBenchImages.h"
 #include "documents/VxCommandHistory.h"
 #include "documents/VxEditModel.h"
@@ -40,16 +41,7 @@ TVxLTBitmap &Photo() {
 
 size_t ImageBytes() { return size_t(StrideFor(PixelFormat24, PhotoWidth)) * PhotoHeight; }
 
-void BM_MemcpyImage(benchmark::State &state) {
-  const TVxPixels &photo = *Photo().Pixels();
-  TVxPixelBuffer copy(PixelFormat24, photo.GetBounds());
-  std::memset(copy.Bits, 0, ImageBytes());
-  for (auto _ : state) {
-    std::memcpy(copy.Bits, photo.Bits, ImageBytes());
-    benchmark::DoNotOptimize(copy.Bits);
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyImage(benchmark::State &state) { CopyImageLoop(state, *Photo().Pixels()); }
 
 void BM_MemcpyImageIntoFreshBlock(benchmark::State &state) {
   const TVxPixels &photo = *Photo().Pixels();

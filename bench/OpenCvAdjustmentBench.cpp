@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "ImageCopyBench.h"
 #include "RetouchBenchImages.h"
 
 namespace {
@@ -19,17 +19,7 @@ cv::Mat PhotoMat() {
   return cv::Mat(photo.Height, photo.Width, CV_8UC3, photo.Bits, static_cast<size_t>(photo.Stride));
 }
 
-void BM_MemcpyImage(benchmark::State &state) {
-  const TVxPixels &photo = Photo24MP();
-  const size_t bytes = size_t(photo.Stride) * size_t(photo.Height);
-  TVxPixelBuffer copy(PixelFormat24, photo.GetBounds());
-  std::memset(copy.Bits, 0, bytes);
-  for (auto _ : state) {
-    std::memcpy(copy.Bits, photo.Bits, bytes);
-    benchmark::DoNotOptimize(copy.Bits);
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyImage(benchmark::State &state) { CopyImageLoop(state, Photo24MP()); }
 
 void BM_OpenCvLut(benchmark::State &state) {
   cv::setNumThreads(static_cast<int>(state.range(0)));

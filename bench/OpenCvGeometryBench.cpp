@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "ImageCopyBench.h"
 #include "RetouchBenchImages.h"
 #include "imaging/VxBitmap.h"
 
@@ -29,17 +29,7 @@ cv::Mat PhotoMat() {
   return cv::Mat(photo.Height, photo.Width, CV_8UC3, photo.Bits, static_cast<size_t>(photo.Stride));
 }
 
-void BM_MemcpyImage(benchmark::State &state) {
-  const TVxPixels &photo = *Photo().Pixels();
-  const size_t bytes = size_t(photo.Stride) * size_t(photo.Height);
-  TVxPixelBuffer copy(PixelFormat24, photo.GetBounds());
-  std::memset(copy.Bits, 0, bytes);
-  for (auto _ : state) {
-    std::memcpy(copy.Bits, photo.Bits, bytes);
-    benchmark::DoNotOptimize(copy.Bits);
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyImage(benchmark::State &state) { CopyImageLoop(state, *Photo().Pixels()); }
 
 void Ours(benchmark::State &state, bool (TVxLTBitmap::*operation)()) {
   TVxLTBitmap &photo = Photo();
