@@ -230,11 +230,14 @@ struct TStrip {
   std::vector<double> Fx = std::vector<double>(StripWidth), Fy = Fx, Sx = Fx, Sy = Fx;
 };
 
-// FilterIndex: the nearest pixel, Hermite, or -1 for any filter.
-template <int32_t FilterIndex>
-void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRotation3Geometry &g,
-                   const TVxRect &window, TVxPixels &dest, int32_t first, int32_t end,
-                   const TVxRowsDoneFn &done) {
+// Walks the columns first..end of the window in strips; positions off the
+// source turn white, the others take sample(fx, fy, u, v, out) with (u, v)
+// the nearest source pixel. Always inlined, so that an AVX2 caller's
+// sampler is inlined into AVX2 code as well.
+template <class TSample>
+[[gnu::always_inline]] inline void WalkColumns(const TVxRotation3Geometry &g, const TVxRect &window,
+                                               TVxPixels &dest, int32_t first, int32_t end,
+                                               const TVxRowsDoneFn &done, const TSample &sample) {
   TStrip strip;
   double *fx = strip.Fx.data(), *fy = strip.Fy.data(), *sx = strip.Sx.data(), *sy = strip.Sy.data();
   for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
@@ -245,28 +248,40 @@ void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRot
       for (int32_t k = 0; k < n; ++k) {
         uint8_t *out = row + k * 3;
         const int32_t u = Nearest(fx[k]), v = Nearest(fy[k]);
-        if (u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight) {
+        if (u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight)
           White(out);
-        } else if constexpr (FilterIndex == RadialFilterNearest) {
-          if (u < s.Width && v < s.Height) {
-            const uint8_t *p = s.At(u, v);
-            out[0] = p[0];
-            out[1] = p[1];
-            out[2] = p[2];
-          } else {
-            White(out);
-          }
-        } else if constexpr (FilterIndex == RadialFilterHermite) {
-          SampleHermite(s, fx[k], fy[k], out);
-        } else {
-          SampleAny(s, filter, fx[k], fy[k], out);
-        }
+        else
+          sample(fx[k], fy[k], u, v, out);
         fx[k] += sx[k];
         fy[k] += sy[k];
       }
     }
     done(c0 + n - first);
   }
+}
+
+// FilterIndex: the nearest pixel, Hermite, or -1 for any filter.
+template <int32_t FilterIndex>
+void RenderColumns(const TSource &s, const TVxRadialFilter &filter, const TVxRotation3Geometry &g,
+                   const TVxRect &window, TVxPixels &dest, int32_t first, int32_t end,
+                   const TVxRowsDoneFn &done) {
+  WalkColumns(g, window, dest, first, end, done,
+              [&](double fx, double fy, int32_t u, int32_t v, uint8_t *out) {
+                if constexpr (FilterIndex == RadialFilterNearest) {
+                  if (u < s.Width && v < s.Height) {
+                    const uint8_t *p = s.At(u, v);
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                  } else {
+                    White(out);
+                  }
+                } else if constexpr (FilterIndex == RadialFilterHermite) {
+                  SampleHermite(s, fx, fy, out);
+                } else {
+                  SampleAny(s, filter, fx, fy, out);
+                }
+              });
 }
 
 #if defined(__x86_64__)
@@ -316,29 +331,19 @@ VX_AVX2 inline void SampleHermiteAvx2(const TSource &s, double fx, double fy, ui
   StoreWeighted(acc, _mm_shuffle_ps(acc, acc, 0xFF), out);
 }
 
+// A lambda would not take the caller's instruction set along: the sampler
+// is a class whose call operator is AVX2 code itself.
+struct THermiteAvx2 {
+  const TSource &S;
+  VX_AVX2 void operator()(double fx, double fy, int32_t, int32_t, uint8_t *out) const {
+    SampleHermiteAvx2(S, fx, fy, out);
+  }
+};
+
 VX_AVX2 void RenderColumnsHermiteAvx2(const TSource &s, const TVxRotation3Geometry &g,
                                       const TVxRect &window, TVxPixels &dest, int32_t first,
                                       int32_t end, const TVxRowsDoneFn &done) {
-  TStrip strip;
-  double *fx = strip.Fx.data(), *fy = strip.Fy.data(), *sx = strip.Sx.data(), *sy = strip.Sy.data();
-  for (int32_t c0 = first; c0 < end; c0 += StripWidth) {
-    const int32_t n = std::min(StripWidth, end - c0);
-    StartStrip(g, window, c0, n, fx, fy, sx, sy);
-    for (int32_t y = window.Top; y < window.Bottom; ++y) {
-      uint8_t *row = dest.PixelAddress(dest.Left + c0, dest.Top + (y - window.Top));
-      for (int32_t k = 0; k < n; ++k) {
-        uint8_t *out = row + k * 3;
-        const int32_t u = Nearest(fx[k]), v = Nearest(fy[k]);
-        if (u < 0 || u >= g.SourceWidth || v < 0 || v >= g.SourceHeight)
-          White(out);
-        else
-          SampleHermiteAvx2(s, fx[k], fy[k], out);
-        fx[k] += sx[k];
-        fy[k] += sy[k];
-      }
-    }
-    done(c0 + n - first);
-  }
+  WalkColumns(g, window, dest, first, end, done, THermiteAvx2{s});
 }
 #endif
 
