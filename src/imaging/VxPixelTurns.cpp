@@ -296,21 +296,26 @@ void QuarterTurn(TVxPixels &fresh, const TVxPixels &old, bool left) {
 
 void MirrorRowsWith(TVectorCode code, TVxPixels &pixels) {
   const bool vector = code == TVectorCode::Avx2 && VectorCodeAvailable(code);
-  for (int32_t y = 0; y < pixels.Height; ++y) {
-    uint8_t *row = At(pixels, 0, y);
-    int32_t done = 0;
+  // Rows are independent: two bands of them, one on each core.
+  SplitRows(pixels.Height, pixels.Width,
+            [&](int32_t first, int32_t end, const TVxRowsDoneFn &) {
+              for (int32_t y = first; y < end; ++y) {
+                uint8_t *row = At(pixels, 0, y);
+                int32_t done = 0;
 #if defined(__x86_64__)
-    if (vector) done = MirrorRowAvx2(row, pixels.Width);
+                if (vector) done = MirrorRowAvx2(row, pixels.Width);
 #else
-    (void)vector;
+      (void)vector;
 #endif
-    uint8_t *left = row + 3 * done, *right = row + 3 * (pixels.Width - 1 - done);
-    for (; left < right; left += 3, right -= 3) {
-      std::swap(left[0], right[0]);
-      std::swap(left[1], right[1]);
-      std::swap(left[2], right[2]);
-    }
-  }
+                uint8_t *left = row + 3 * done, *right = row + 3 * (pixels.Width - 1 - done);
+                for (; left < right; left += 3, right -= 3) {
+                  std::swap(left[0], right[0]);
+                  std::swap(left[1], right[1]);
+                  std::swap(left[2], right[2]);
+                }
+              }
+            },
+            {});
 }
 
 void MirrorRows(TVxPixels &pixels) { MirrorRowsWith(BestVectorCode(), pixels); }

@@ -67,16 +67,19 @@ TEST(PixelTurns, EveryQuarterTurnMatchesThePlainDefinition) {
 }
 
 // Mirrors swap runs of pixels from both ends while two fit, the middle one
-// at a time: widths around one and two runs, odd and even.
+// at a time: widths around one and two runs, odd and even; the wider ones in
+// two bands of rows.
 TEST(PixelTurns, EveryMirrorMatchesThePlainDefinition) {
   for (const TVectorCode code : {TVectorCode::Portable, TVectorCode::Avx2}) {
     if (!VectorCodeAvailable(code)) continue;
     for (const int32_t w : {1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 97, 130}) {
-      TSurface surface(w, 3);
+      // Tall enough for the rows to go in two bands.
+      const int32_t h = 1100;
+      TSurface surface(w, h);
       surface.FillPattern();
       MirrorRowsWith(code, surface.Pixels);
       bool same = true;
-      for (int32_t y = 0; y < 3 && same; ++y)
+      for (int32_t y = 0; y < h && same; ++y)
         for (int32_t x = 0; x < w && same; ++x) same = surface.At(x, y) == PatternAt(w - 1 - x, y);
       EXPECT_TRUE(same) << int(code) << " width " << w;
       EXPECT_TRUE(surface.MarginsKept()) << int(code) << " width " << w;
