@@ -120,31 +120,23 @@ VX_AVX2 [[gnu::always_inline]] inline void Transpose4(__m256i v[4]) {
   v[3] = _mm256_unpackhi_epi64(t1, t3);
 }
 
-// The eight pixels of v as 24 bytes at q. Unless exact, 4 bytes past them
-// are written over as well: the caller writes them again afterwards.
-VX_AVX2 [[gnu::always_inline]] inline void StoreEight(uint8_t *q, __m256i v, bool exact) {
+// The eight pixels of v as 24 bytes at q, and 4 bytes past them written over.
+VX_AVX2 [[gnu::always_inline]] inline void StoreEight(uint8_t *q, __m256i v) {
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i packed = _mm256_shuffle_epi8(v, pack);
   _mm_storeu_si128(reinterpret_cast<__m128i *>(q), _mm256_castsi256_si128(packed));
-  const __m128i high = _mm256_extracti128_si256(packed, 1);
-  if (!exact) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 12), high);
-    return;
-  }
-  _mm_storel_epi64(reinterpret_cast<__m128i *>(q + 12), high);
-  const auto last = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
-  std::memcpy(q + 20, &last, 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 12), _mm256_extracti128_si256(packed, 1));
 }
 
-// The 8 x 8 block of old at (column, row) into fresh. Its eight rows are
-// taken in the order they appear in fresh's rows (bottom up for a right
-// turn), rows 0-3 in the low halves and 4-7 in the high ones, so that two
-// transposes within the halves leave each vector a run of eight pixels of
-// one row of fresh.
-VX_AVX2 [[gnu::always_inline]] inline void TurnBlock(const TVxPixels &fresh, const TVxPixels &old,
-                                                     bool left, int32_t column, int32_t row,
-                                                     bool exact) {
+// The 8 x 8 block of old at (column, row), as eight runs of eight pixels of
+// fresh's rows at to[k]; 4 bytes past each run are written over. Its eight
+// rows are taken in the order they appear in fresh's rows (bottom up for a
+// right turn), rows 0-3 in the low halves and 4-7 in the high ones, so that
+// two transposes within the halves leave each vector a run of one row.
+VX_AVX2 [[gnu::always_inline]] inline void TurnBlock(const TVxPixels &old, bool left,
+                                                     int32_t column, int32_t row, uint8_t *to,
+                                                     ptrdiff_t pitch) {
   const __m256i first = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   // Pixels 4-7 read from 8 bytes on, so nothing past the eighth is touched.
@@ -162,25 +154,42 @@ VX_AVX2 [[gnu::always_inline]] inline void TurnBlock(const TVxPixels &fresh, con
   }
   Transpose4(low);
   Transpose4(high);
-  const int32_t x = left ? row : old.Height - 8 - row;
-  const auto rowOf = [&](int32_t k) { return left ? old.Width - 1 - (column + k) : column + k; };
 #pragma GCC unroll 4
   for (int32_t k = 0; k < 4; ++k) {
-    StoreEight(At(fresh, x, rowOf(k)), low[k], exact);
-    StoreEight(At(fresh, x, rowOf(k + 4)), high[k], exact);
+    StoreEight(to + k * pitch, low[k]);
+    StoreEight(to + (k + 4) * pitch, high[k]);
   }
+}
+
+// count bytes from to at. Whole cache lines of the target go around the
+// cache: the turned image is far larger than it, and a line written whole
+// need not be read first. The partial lines at both ends, which a
+// neighbouring strip completes, are stored as usual.
+VX_AVX2 [[gnu::always_inline]] inline void StreamRun(uint8_t *at, const uint8_t *from,
+                                                     ptrdiff_t count) {
+  const auto head = std::min<ptrdiff_t>(count, (64 - reinterpret_cast<uintptr_t>(at) % 64) % 64);
+  std::memcpy(at, from, static_cast<size_t>(head));
+  at += head, from += head, count -= head;
+  for (; count >= 64; at += 64, from += 64, count -= 64) {
+    const auto *v = reinterpret_cast<const __m256i *>(from);
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(at), _mm256_loadu_si256(v));
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(at + 32), _mm256_loadu_si256(v + 1));
+  }
+  std::memcpy(at, from, static_cast<size_t>(count));
 }
 
 // Block rows [first, end) of old (eight rows each), all whole block columns.
 // They go in strips of StripBlocks block rows; a strip is walked column by
 // column, its source lines fetched PrefetchColumns ahead (so many rows
-// are more streams than the hardware follows), and each row of fresh gets
-// a run of pixels per column. Within a row of fresh the blocks are written
-// from left to right, so that each overwrites what the previous one wrote
-// past its end; the band's last one writes exactly.
+// are more streams than the hardware follows). Each column of a strip gives
+// eight runs of rows of fresh, side by side: they are gathered in a small
+// buffer and then streamed out whole.
 VX_AVX2 void TurnBlocksAvx2(const TVxPixels &fresh, const TVxPixels &old, bool left, int32_t first,
                             int32_t end) {
   constexpr int32_t StripBlocks = 8, PrefetchColumns = 64;
+  // A block's run plus the 4 bytes its store writes past it.
+  constexpr ptrdiff_t Pitch = StripBlocks * 24 + 32;
+  alignas(64) uint8_t runs[8 * Pitch];
   const int32_t columns = old.Width / 8 * 8;
   const int32_t strips = (end - first + StripBlocks - 1) / StripBlocks;
   for (int32_t s = 0; s < strips; ++s) {
@@ -188,19 +197,23 @@ VX_AVX2 void TurnBlocksAvx2(const TVxPixels &fresh, const TVxPixels &old, bool l
     const int32_t top =
         left ? first + s * StripBlocks : std::max(first, end - (s + 1) * StripBlocks);
     const int32_t bottom = left ? std::min(end, top + StripBlocks) : end - s * StripBlocks;
+    const int32_t x = left ? top * 8 : old.Height - bottom * 8;
     for (int32_t column = 0; column < columns; column += 8) {
       if (column + PrefetchColumns < columns)
         for (int32_t y = top * 8; y < bottom * 8; ++y)
           _mm_prefetch(reinterpret_cast<const char *>(At(old, column + PrefetchColumns, y)),
                        _MM_HINT_T0);
-      if (left)
-        for (int32_t block = top; block < bottom; ++block)
-          TurnBlock(fresh, old, left, column, block * 8, block == end - 1);
-      else
-        for (int32_t block = bottom - 1; block >= top; --block)
-          TurnBlock(fresh, old, left, column, block * 8, block == first);
+      // Left to right in the buffer: each run overwrites what the previous
+      // one wrote past its end.
+      for (int32_t i = 0; i < bottom - top; ++i)
+        TurnBlock(old, left, column, 8 * (left ? top + i : bottom - 1 - i), runs + 24 * i, Pitch);
+      for (int32_t k = 0; k < 8; ++k) {
+        const int32_t y = left ? old.Width - 1 - (column + k) : column + k;
+        StreamRun(At(fresh, x, y), runs + k * Pitch, 24 * (bottom - top));
+      }
     }
   }
+  _mm_sfence();
 }
 
 // Reverses the order of 16 pixels held in three vectors (48 bytes): byte i
