@@ -19,8 +19,8 @@
 #include "tools/VxRotateTool.h"
 #include "tools/VxRotation3Tool.h"
 #include "tools/VxSkewingTool.h"
-#include "tools/VxTextTool.h"
 #include "tools/VxSmudgeTool.h"
+#include "tools/VxTextTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
 

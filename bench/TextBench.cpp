@@ -60,8 +60,8 @@ void BM_TextBlend(benchmark::State &state) {
   StretchCoverage(text.data(), TextCoverageWidth, TextCoverageHeight, TextCoverageWidth,
                   TextRect.Width(), TextRect.Height(), mask);
   const bool inverse = state.range(0) != 0;
-  const TVxTextPaint paint{TextRect, false, false, inverse ? TextColourInverted : TextColourSelected,
-                           0xC03020, inverse};
+  const TVxTextPaint paint{
+      TextRect, false, false, inverse ? TextColourInverted : TextColourSelected, 0xC03020, inverse};
   for (auto _ : state) {
     BlendTextMask(image, mask, paint);
     benchmark::DoNotOptimize(image.Bits);
@@ -78,8 +78,8 @@ void BM_TextRerender(benchmark::State &state) {
   const std::vector<uint8_t> &text = TextCoverage();
   TVxPixelMask mask;
   const bool inverse = state.range(0) != 0;
-  const TVxTextPaint paint{TextRect, true, false, inverse ? TextColourInverted : TextColourSelected,
-                           0xC03020, inverse};
+  const TVxTextPaint paint{
+      TextRect, true, false, inverse ? TextColourInverted : TextColourSelected, 0xC03020, inverse};
   for (auto _ : state) {
     StretchCoverage(text.data(), TextCoverageWidth, TextCoverageHeight, TextCoverageWidth,
                     TextRect.Width(), TextRect.Height(), mask);

@@ -28,7 +28,8 @@ void StretchCoverage(const uint8_t *source, int32_t sourceWidth, int32_t sourceH
   if (mask.Left != 0 || mask.Top != 0 || mask.Width != width || mask.Height != height)
     mask.SetBounds(0, 0, width, height);
   std::vector<int32_t> columns(static_cast<size_t>(width));
-  for (int32_t x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = StretchSource(x, width, sourceWidth);
+  for (int32_t x = 0; x < width; ++x)
+    columns[static_cast<size_t>(x)] = StretchSource(x, width, sourceWidth);
   int32_t lastRow = -1;
   for (int32_t y = 0; y < height; ++y) {
     uint8_t *out = mask.Data + static_cast<ptrdiff_t>(y) * width;

@@ -57,7 +57,8 @@ TVxTextPlacement DragTextRect(const TVxTextPlacement &atPress, int32_t code, int
                               const TVxRect &area) {
   const TVxRect &r = atPress.Rect;
   const bool inside = code == TextHandleInside;
-  const bool right = inside || Holds(code, TextHandleTopRight, TextHandleRight, TextHandleBottomRight);
+  const bool right =
+      inside || Holds(code, TextHandleTopRight, TextHandleRight, TextHandleBottomRight);
   const bool left = inside || Holds(code, TextHandleBottomLeft, TextHandleLeft, TextHandleTopLeft);
   const bool bottom =
       inside || Holds(code, TextHandleBottomRight, TextHandleBottom, TextHandleBottomLeft);

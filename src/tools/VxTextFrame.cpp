@@ -60,9 +60,8 @@ class TFontNameDelegate : public QStyledItemDelegate {
     const QFont font = FontOf(index, option.font);
     painter->save();
     painter->setFont(font);
-    painter->setPen(option.state & QStyle::State_Selected
-                        ? option.palette.highlightedText().color()
-                        : option.palette.text().color());
+    painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                          : option.palette.text().color());
     const QFontMetrics metrics(font);
     painter->drawText(option.rect.left() + 2, option.rect.top() + 2 + metrics.ascent(),
                       index.data().toString());
@@ -152,8 +151,10 @@ TVxTextFrame::TVxTextFrame(QWidget *parent) : TVxFrame(parent) {
   auto *modes = new QVBoxLayout(FontColorTntRadioGroup);
   modes->setContentsMargins(4, 4, 4, 4);
   auto *modeGroup = new QButtonGroup(FontColorTntRadioGroup);
-  SelectedRadioButton = frameui::Named(new QRadioButton(FontColorTntRadioGroup), "SelectedRadioButton");
-  InvertedRadioButton = frameui::Named(new QRadioButton(FontColorTntRadioGroup), "InvertedRadioButton");
+  SelectedRadioButton =
+      frameui::Named(new QRadioButton(FontColorTntRadioGroup), "SelectedRadioButton");
+  InvertedRadioButton =
+      frameui::Named(new QRadioButton(FontColorTntRadioGroup), "InvertedRadioButton");
   modeGroup->addButton(SelectedRadioButton, 0);
   modeGroup->addButton(InvertedRadioButton, 1);
   SelectedRadioButton->setChecked(true);

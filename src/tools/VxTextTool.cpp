@@ -97,8 +97,7 @@ void TVxTextTool::ConnectFrame() {
     SetTextColor(static_cast<int32_t>(SwapRedBlue(frame->SelectedColour())));
   });
   connect(frame->TextTntMemo, &QPlainTextEdit::textChanged, this, [this] { RenderText(); });
-  connect(frame->FontNameComboBox, &QComboBox::currentIndexChanged, this,
-          [this] { RenderText(); });
+  connect(frame->FontNameComboBox, &QComboBox::currentIndexChanged, this, [this] { RenderText(); });
   connect(frame, &TVxTextFrame::SizeLabelDoubleClicked, this, [] {
     TVxApplication *application = Application();
     if (QWidget *window = application ? application->MainWindow() : nullptr)
@@ -160,8 +159,8 @@ void TVxTextTool::RenderText() {
       if (line.isEmpty()) continue;
       if (last < 0) last = i;
       // Italic letters may reach past their advance.
-      width = std::max({width, metrics.horizontalAdvance(line),
-                        metrics.boundingRect(line).right() + 1});
+      width = std::max(
+          {width, metrics.horizontalAdvance(line), metrics.boundingRect(line).right() + 1});
     }
     const int32_t height = (last + 1) * lineHeight;
     if (width > 0 && height > 0 && int64_t{width} * height <= MaxTextPixels) {
@@ -213,12 +212,9 @@ void TVxTextTool::RenderPreview() {
   TVxRect after;
   if (document && document->ImagePixels()) {
     const TVxRect &r = control->Bounds;
-    const TVxTextPaint paint{r,
-                             MirrorX,
-                             MirrorY,
-                             FontColorMode,
-                             SwapRedBlue(static_cast<uint32_t>(TextColor)),
-                             MaxInverse};
+    const TVxTextPaint paint{
+        r,         MirrorX, MirrorY, FontColorMode, SwapRedBlue(static_cast<uint32_t>(TextColor)),
+        MaxInverse};
     BlendTextMask(*document->ImagePixels(), StretchedMask, paint);
     PreviewDocument = document;
     LastRect = r;
@@ -428,7 +424,8 @@ const TVxToolOptions<TVxTextTool> &TVxTextTool::Options() {
 
 const TVxDemoWordTable<TVxTextTool> &TVxTextTool::DemoWords() {
   static const TVxDemoWord<T> words[] = {
-      {.Word = "Memo", .Control = [](const T &tool) -> QObject * {
+      {.Word = "Memo",
+       .Control = [](const T &tool) -> QObject * {
          return tool.TextFrame ? tool.TextFrame->TextTntMemo : nullptr;
        }},
       {.Word = "MemoVelora",
@@ -550,8 +547,8 @@ bool TVxTextToolControl::MouseMove(TVxShiftState, const TVxPoint &point) {
           ? SpanTextRect(Anchor, p, WorkingArea())
           : DragTextRect(AtPress, Handle, p.X - Anchor.X, p.Y - Anchor.Y, WorkingArea());
   const TVxRect before = DeviceBounds();
-  const bool resized = placement.Rect.Width() != Bounds.Width() ||
-                       placement.Rect.Height() != Bounds.Height();
+  const bool resized =
+      placement.Rect.Width() != Bounds.Width() || placement.Rect.Height() != Bounds.Height();
   Bounds = placement.Rect;
   tool->MirrorX = placement.MirrorX;
   tool->MirrorY = placement.MirrorY;

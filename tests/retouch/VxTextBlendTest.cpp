@@ -92,7 +92,7 @@ TEST(TextBlend, FullCoverageInverseTakesTheEndsAtTheMiddle) {
     bool MaxInverse;
     uint8_t Result;
   } cases[] = {
-      {127, true, 255}, {128, true, 0}, {0, true, 255}, {255, true, 0},
+      {127, true, 255},  {128, true, 0},    {0, true, 255},  {255, true, 0},
       {127, false, 128}, {128, false, 127}, {0, false, 255},
   };
   for (const auto &c : cases) {
@@ -115,8 +115,7 @@ TEST(TextBlend, AMirroredRectangleHoldsTheExactMirrorImage) {
   const auto draw = [&](bool mx, bool my) {
     TVxPixelBuffer image(PixelFormat24, rect);
     std::vector<uint8_t> white(static_cast<size_t>(image.Stride) * 9, 255);
-    for (int32_t y = 0; y < 9; ++y)
-      std::copy_n(white.data(), 31 * 3, image.PixelAddress(0, y));
+    for (int32_t y = 0; y < 9; ++y) std::copy_n(white.data(), 31 * 3, image.PixelAddress(0, y));
     BlendTextMask(image, mask, {rect, mx, my, TextColourSelected, 0x204060, false});
     std::vector<uint32_t> colours;
     for (int32_t y = 0; y < 9; ++y)
@@ -144,7 +143,8 @@ TEST(TextBlend, StretchTakesTheSampleUnderEachPixelsCentre) {
   const int32_t stride = 6;  // padded rows must not be read as pixels
   std::vector<uint8_t> source(stride * 2, 99);
   for (int32_t y = 0; y < 2; ++y)
-    for (int32_t x = 0; x < 4; ++x) source[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(10 * x + 100 * y);
+    for (int32_t x = 0; x < 4; ++x)
+      source[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(10 * x + 100 * y);
   const struct {
     int32_t Width, Height;
     std::vector<uint8_t> Expected;

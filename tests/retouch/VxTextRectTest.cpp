@@ -59,12 +59,12 @@ TEST(TextRect, HandlesAreNineByNineSquaresTriedBeforeTheInside) {
     TVxPoint Point;
     int32_t Handle;
   } cases[] = {
-      {{60, 20}, TextHandleTop},          {{113, 16}, TextHandleTopRight},
-      {{109, 50}, TextHandleRight},       {{105, 76}, TextHandleBottomRight},
-      {{60, 84}, TextHandleBottom},       {{10, 80}, TextHandleBottomLeft},
-      {{6, 54}, TextHandleLeft},          {{14, 24}, TextHandleTopLeft},
-      {{60, 50}, TextHandleInside},       {{114, 50}, TextHandleNone},
-      {{60, 85}, TextHandleNone},         {{30, 30}, TextHandleInside},
+      {{60, 20}, TextHandleTop},    {{113, 16}, TextHandleTopRight},
+      {{109, 50}, TextHandleRight}, {{105, 76}, TextHandleBottomRight},
+      {{60, 84}, TextHandleBottom}, {{10, 80}, TextHandleBottomLeft},
+      {{6, 54}, TextHandleLeft},    {{14, 24}, TextHandleTopLeft},
+      {{60, 50}, TextHandleInside}, {{114, 50}, TextHandleNone},
+      {{60, 85}, TextHandleNone},   {{30, 30}, TextHandleInside},
   };
   for (const auto &c : cases)
     EXPECT_EQ(HitTestTextHandles(d, c.Point), c.Handle) << c.Point.X << "," << c.Point.Y;

@@ -150,8 +150,8 @@ TEST_F(TextToolTest, HandlesResizeMoveAndMirrorThePlacedText) {
     bool MirrorX;
   } drags[] = {
       {{299, 140}, {350, 140}, {100, 100, 351, 180}, false},  // right edge
-      {{350, 140}, {40, 140}, {41, 100, 100, 180}, true},    // right edge past the left
-      {{70, 140}, {90, 150}, {61, 110, 120, 190}, true},     // moved: still mirrored
+      {{350, 140}, {40, 140}, {41, 100, 100, 180}, true},     // right edge past the left
+      {{70, 140}, {90, 150}, {61, 110, 120, 190}, true},      // moved: still mirrored
       {{119, 150}, {20, 150}, {21, 110, 61, 190}, false},     // and back across
   };
   for (const auto &d : drags) {
@@ -177,7 +177,10 @@ TEST_F(TextToolTest, ApplyingMakesOneStepThatUndoTakesBackExactly) {
     void (*Apply)(TextToolTest &test);
   } cases[] = {
       {"Enter", [](TextToolTest &t) { EXPECT_TRUE(t.Text()->KeyDown(platform::VkReturn, 0)); }},
-      {"click outside", [](TextToolTest &t) { t.Click({450, 400}, TVxMouseButton::Left); }},
+      {"click outside",
+       [](TextToolTest &t) {
+         t.Click({450, 400}, TVxMouseButton::Left);
+       }},
   };
   for (const auto &c : cases) {
     Place();
@@ -202,9 +205,13 @@ TEST_F(TextToolTest, DiscardingLeavesNothing) {
     void (*Discard)(TextToolTest &test);
   } cases[] = {
       {"Escape", [](TextToolTest &t) { EXPECT_TRUE(t.Text()->KeyDown(platform::VkEscape, 0)); }},
-      {"right click", [](TextToolTest &t) { t.Click({450, 400}, TVxMouseButton::Right); }},
+      {"right click",
+       [](TextToolTest &t) {
+         t.Click({450, 400}, TVxMouseButton::Right);
+       }},
       // A single click places nothing.
-      {"click", [](TextToolTest &t) {
+      {"click",
+       [](TextToolTest &t) {
          t.Text()->KeyDown(platform::VkEscape, 0);
          t.Click({200, 200}, TVxMouseButton::Left);
        }},
@@ -315,8 +322,8 @@ TEST_F(TextToolTest, SizeFieldStepsGrowWithTheSizeAndStayInRange) {
   const struct {
     int32_t Set, Size, Step;
   } cases[] = {
-      {150, 150, 2}, {50, 50, 1}, {250, 250, 2}, {351, 351, 4}, {8, 8, 1},
-      {2, 8, 1}, {1000, 400, 4}, {32, 32, 1},
+      {150, 150, 2}, {50, 50, 1}, {250, 250, 2},  {351, 351, 4},
+      {8, 8, 1},     {2, 8, 1},   {1000, 400, 4}, {32, 32, 1},
   };
   for (const auto &c : cases) {
     Tool->SetFontSize(c.Set);
@@ -337,11 +344,11 @@ TEST_F(TextToolTest, SettingsWordsAndRecordedLinesGoTogether) {
   Tool->TextFrame->ItalicTBXButton->click();
   Tool->TextFrame->InvertedRadioButton->click();
   Tool->TextFrame->MaxInverseTBXCheckBox->click();
-  EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove TextFontSize", "TextFontSize 150",
-                                         "MouseCurvedMove TextColor", "TextColor 255",
-                                         "MouseCurvedMove TextFontBI", "TextFontBI 2",
-                                         "MouseCurvedMove TextFontColor", "TextFontColor 1",
-                                         "MouseCurvedMove TextMaxInverse", "TextMaxInverse 1"}));
+  EXPECT_EQ(recorder.Lines,
+            (QStringList{"MouseCurvedMove TextFontSize", "TextFontSize 150",
+                         "MouseCurvedMove TextColor", "TextColor 255", "MouseCurvedMove TextFontBI",
+                         "TextFontBI 2", "MouseCurvedMove TextFontColor", "TextFontColor 1",
+                         "MouseCurvedMove TextMaxInverse", "TextMaxInverse 1"}));
   Tool->ClearDemoPlayback(&recorder);
 
   TVxMemoryStream stream;
