@@ -479,7 +479,11 @@ void TVxTextToolControl::ResetControl() {
   if (TVxTextTool *tool = TextTool()) tool->PreviewActive = false;
   if (!wasPlaced) return;
   InvalidateRects(DeviceBounds(), {});
-  if (IVxToolHost *host = ToolHost()) host->UnlockToolSwitching();
+  IVxToolHost *host = ToolHost();
+  if (!host) return;
+  host->UnlockToolSwitching();
+  // The status bar showed the rectangle's size; it describes the image again.
+  if (View && View->Document()) host->ShowSizeStatus(WorkingArea().Width(), WorkingArea().Height());
 }
 
 void TVxTextToolControl::Activate() {
