@@ -58,13 +58,14 @@ void BlendTextMask(TVxPixels &image, const TVxPixelMask &mask, const TVxTextPain
   // The mask column of each image column is the same on every row, and a
   // mirrored one runs backwards: a step of −1 instead of +1.
   const int32_t firstColumn = paint.MirrorX ? r.Right - area.Left - 1 : area.Left - r.Left;
-  const ptrdiff_t step = paint.MirrorX ? -1 : 1;
+  const int32_t step = paint.MirrorX ? -1 : 1;
   for (int32_t y = area.Top; y < area.Bottom; ++y) {
     const int32_t maskRow = paint.MirrorY ? r.Bottom - y - 1 : y - r.Top;
-    const uint8_t *a = mask.Data + static_cast<ptrdiff_t>(maskRow) * mask.Width + firstColumn;
+    const uint8_t *coverage = mask.Data + static_cast<ptrdiff_t>(maskRow) * mask.Width;
     uint8_t *p = image.PixelAddress(area.Left, y);
-    for (int32_t x = area.Left; x < area.Right; ++x, a += step, p += 3) {
-      const int32_t alpha = *a;
+    int32_t column = firstColumn;
+    for (int32_t x = area.Left; x < area.Right; ++x, column += step, p += 3) {
+      const int32_t alpha = coverage[column];
       if (alpha == 0) continue;
       uint8_t c[3] = {colour[0], colour[1], colour[2]};
       if (inverted)

@@ -387,6 +387,8 @@ const TVxToolOptions<TVxTextTool> &TVxTextTool::Options() {
       {.Word = "Color",
        .Min = 0,
        .Max = 0xFFFFFF,
+       // A value with bits above the colour's 24 names no colour.
+       .OutOfRange = TVxOutOfRange::Ignore,
        .Default = 0,
        .Value = &T::TextColor,
        .Changed =

@@ -184,8 +184,15 @@ TEST_F(TextToolTest, ApplyingMakesOneStepThatUndoTakesBackExactly) {
   };
   for (const auto &c : cases) {
     Place();
+    // The second time round a redo step waits: neither it nor an undo may
+    // pull the image from under the placed text.
+    Idle();
+    EXPECT_FALSE(Editor->UndoMenuItem->isEnabled()) << c.How;
+    EXPECT_FALSE(Editor->RedoMenuItem->isEnabled()) << c.How;
     const std::vector<uint8_t> preview = Shown(Whole());
     c.Apply(*this);
+    Idle();
+    EXPECT_TRUE(Editor->UndoMenuItem->isEnabled()) << c.How;
     EXPECT_EQ(Text()->State, Control::StateNone) << c.How;
     EXPECT_EQ(Shown(Whole()), preview) << c.How;
     EXPECT_EQ(Document()->History().Count(), 1) << c.How;
