@@ -18,7 +18,8 @@
 class TVxTextFrame : public TVxFrame {
   Q_OBJECT
  public:
-  static constexpr int FrameWidth = 272;
+  // Within the tool panel's 272 pixels, its border and margins.
+  static constexpr int FrameWidth = 248;
 
   explicit TVxTextFrame(QWidget *parent = nullptr);
 
