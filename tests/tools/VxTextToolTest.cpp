@@ -120,21 +120,18 @@ TEST_F(TextToolTest, ThePreviewIsTheTextStretchedAndMirroredAsDragged) {
       plain = shown;
       EXPECT_TRUE(HasColour(*Document()->ImagePixels(), rect, 0)) << "black letters";
     } else {
-      // Compare the mask the rectangle shows with the plain one, mirrored.
-      TVxPixelBuffer now(PixelFormat24, rect);
-      CopyPixelRows(now, *Document()->ImagePixels(), rect);
-      for (int32_t y = rect.Top; y < rect.Bottom; ++y)
-        for (int32_t x = rect.Left; x < rect.Right; ++x) {
-          const int32_t mx = c.MirrorX ? rect.Right - 1 - (x - rect.Left) : x;
-          const int32_t my = c.MirrorY ? rect.Bottom - 1 - (y - rect.Top) : y;
-          const size_t plainAt =
-              static_cast<size_t>(((my - rect.Top) * rect.Width() + (mx - rect.Left)) * 3);
-          const uint8_t *p = now.PixelAddress(x, y);
-          // Only where both the plain text and this one cover fully is the
-          // colour the same whatever lies below.
-          if (plain[plainAt] == 0 && plain[plainAt + 1] == 0 && plain[plainAt + 2] == 0) {
-            ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << x << "," << y;
-          }
+      // The field below is one grey, so every pixel is the plain text's
+      // pixel at the mirrored place.
+      for (int32_t y = 0; y < rect.Height(); ++y)
+        for (int32_t x = 0; x < rect.Width(); ++x) {
+          const int32_t mx = c.MirrorX ? rect.Width() - 1 - x : x;
+          const int32_t my = c.MirrorY ? rect.Height() - 1 - y : y;
+          const auto at = [&rect](const std::vector<uint8_t> &v, int32_t i, int32_t j) {
+            const size_t k = static_cast<size_t>((j * rect.Width() + i) * 3);
+            return std::vector<uint8_t>(v.begin() + static_cast<ptrdiff_t>(k),
+                                        v.begin() + static_cast<ptrdiff_t>(k + 3));
+          };
+          ASSERT_EQ(at(shown, x, y), at(plain, mx, my)) << x << "," << y;
         }
     }
     Text()->KeyDown(platform::VkEscape, 0);
