@@ -20,6 +20,7 @@
 #include "tools/VxRotation3Tool.h"
 #include "tools/VxSkewingTool.h"
 #include "tools/VxSmudgeTool.h"
+#include "tools/VxTextTool.h"
 #include "tools/VxToolPanel.h"
 #include "tools/VxUndoBrushTool.h"
 
@@ -43,8 +44,8 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
     {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
     {.Create = Make<TVxRotation3Tool>, .ImageIndex = 83},
-    // The text tool takes its place here, before the lighting tool; the
-    // wide separator follows the lighting tool.
+    {.Create = Make<TVxTextTool>, .ImageIndex = 79},
+    // The wide separator follows the lighting tool.
     {.Create = Make<TVxAdjustmentTool>, .ImageIndex = TVxAdjustmentTool::ImageIndex},
     {.SeparatorAfter = TToolSeparator::Wide},
     {.Create = Make<TVxAntiAgingTool1>, .ImageIndex = 39},

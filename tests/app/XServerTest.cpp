@@ -383,6 +383,8 @@ const TDemoEffect DemoEffects[] = {
     {"Straightening", std::nullopt, false, nullptr, std::nullopt, StraightenedPortrait},
     // Gamma for all channels: every middle tone of the face grows lighter.
     {"Lighting", TVxRect{150, 80, 350, 300}},
+    // The stem of the "l" of the white signature on the helmet.
+    {"Text", TVxRect{402, 454, 408, 476}},
 };
 
 // The script's lines with more lines at the end of its "Script" section.
