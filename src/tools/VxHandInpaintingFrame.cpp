@@ -71,6 +71,8 @@ TVxHandInpaintingFrame::TVxHandInpaintingFrame(QWidget *parent) : TVxFrame(paren
   AntiAliasingTBXCheckBox->setVisible(false);
   adjustmentLayout->addWidget(AdjustmentTBXCheckBox);
   adjustmentLayout->addWidget(AntiAliasingTBXCheckBox);
+  AutoSourceTBXCheckBox = CheckBox(AdjustmentPanel, "AutoSourceTBXCheckBox");
+  adjustmentLayout->addWidget(AutoSourceTBXCheckBox);
 
   AreaReflectionPanel = NamedPanel(this, "AreaReflectionPanel");
   auto *reflectionLayout = new QHBoxLayout(AreaReflectionPanel);
@@ -112,6 +114,7 @@ void TVxHandInpaintingFrame::Localize() {
   AntiAliasingTBXCheckBox->setText(Text(5550));
   AutoReflectionTBXCheckBox->setText(Text(562));
   AutoReflectionTBXCheckBox->setToolTip(Text(2457));
+  AutoSourceTBXCheckBox->setToolTip(Text(5981));
   // Arrows show where the top of the source ends up; a bar marks the mirrored ones.
   ReflectionButtons[0]->setText(Text(5561));
   ReflectionButtons[1]->setText(Text(5562));

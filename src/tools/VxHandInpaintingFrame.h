@@ -31,6 +31,8 @@ class TVxHandInpaintingFrame : public TVxFrame {
   QFrame *AdjustmentPanel = nullptr;
   QCheckBox *AdjustmentTBXCheckBox = nullptr;
   QCheckBox *AntiAliasingTBXCheckBox = nullptr;
+  // One click patches the spot from the source the tool finds itself.
+  QCheckBox *AutoSourceTBXCheckBox = nullptr;
   QFrame *AreaReflectionPanel = nullptr;
   // In Tag order: north, north mirrored, east, east mirrored, south, ...
   std::array<QToolButton *, 8> ReflectionButtons{};

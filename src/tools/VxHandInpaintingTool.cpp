@@ -123,6 +123,8 @@ void TVxHandInpaintingTool::SetAutoReflection(bool on) {
 
 void TVxHandInpaintingTool::SetLongDefect(bool on) { Options().Set(*this, "LongDefect", on); }
 
+void TVxHandInpaintingTool::SetAutoSource(bool on) { Options().Set(*this, "AutoSource", on); }
+
 void TVxHandInpaintingTool::ApplyPreset(bool showReflections) {
   OptionsVisible = false;
   SetAdjustmentMode(2);
@@ -152,6 +154,37 @@ void TVxHandInpaintingTool::SelectOrCommit() {
   UpdatePreviewVisibility();
 }
 
+void TVxHandInpaintingTool::ClickTarget(bool byHand) {
+  if (AutoSource && !byHand && !ChoosingSource)
+    PatchWithFoundSource();
+  else
+    SelectOrCommit();
+}
+
+void TVxHandInpaintingTool::PatchWithFoundSource() {
+  if (!CurrentDocument() || ChoosingSource) return;
+  TargetRect = SquareOf(CursorPoint);
+  ResizePreview();
+  Repatch();  // the engine over the target, in a new edit
+  if (!Correlator || !EditDocument) return;
+  PrepareEngine();
+  const TBlemishSource source = FindBlemishSource(*Correlator);
+  if (!source.Found) {
+    // Nothing around is clean enough to copy: the user picks the source.
+    ChoosingSource = true;
+    UpdatePreviewVisibility();
+    return;
+  }
+  SourceRect = Bounds(source.Origin.X, source.Origin.Y, Size, Size);
+  SetReflection(source.Reflection);
+  RefreshPreview(true);
+  AddChangedRect(IntersectRect(TargetRect, BackupPixels->GetBounds()), false);
+  EndEdit();
+  JustCommitted = true;
+  CommitPoint = CursorPoint;
+  UpdatePreviewVisibility();
+}
+
 void TVxHandInpaintingTool::Repatch() {
   IVxToolHost *editor = ToolHost();
   TVxGraphicsView *view = editor ? editor->CurrentView() : nullptr;
@@ -168,15 +201,7 @@ void TVxHandInpaintingTool::ApplyInRect() {
   if (!ChoosingSource) {
     Correlator = std::make_unique<TAreaCorrelator>(TargetRect, *ImagePixels, *BackupPixels,
                                                    NeighbourhoodRadius2);
-    BrushMask.Left = TargetRect.Left;
-    BrushMask.Top = TargetRect.Top;
-    for (int32_t x = TargetRect.Left; x < TargetRect.Right; ++x) {
-      for (int32_t y = TargetRect.Top; y < TargetRect.Bottom; ++y) {
-        const uint8_t *coverage = BrushMask.ByteAt(x, y);
-        Correlator->SetDefect(x, y, coverage && *coverage != 0);
-      }
-    }
-    BrushMask.Left = BrushMask.Top = 0;
+    MarkDefects(*Correlator);
     NeedsPrepare = true;
     RefreshPreview(false);
     return;
@@ -185,6 +210,18 @@ void TVxHandInpaintingTool::ApplyInRect() {
   PrepareEngine();
   if (AutoReflection) SetReflection(Correlator->BestReflection(SourceRect));
   RefreshPreview(true);
+}
+
+void TVxHandInpaintingTool::MarkDefects(TAreaCorrelator &engine) {
+  BrushMask.Left = engine.Target.Left;
+  BrushMask.Top = engine.Target.Top;
+  for (int32_t x = engine.Target.Left; x < engine.Target.Right; ++x) {
+    for (int32_t y = engine.Target.Top; y < engine.Target.Bottom; ++y) {
+      const uint8_t *coverage = BrushMask.ByteAt(x, y);
+      engine.SetDefect(x, y, coverage && *coverage != 0);
+    }
+  }
+  BrushMask.Left = BrushMask.Top = 0;
 }
 
 void TVxHandInpaintingTool::PrepareEngine() {
@@ -219,7 +256,31 @@ void TVxHandInpaintingTool::DrawLoupe() {
   const int32_t side = Preview.Width;
   const TVxPoint origin{CursorPoint.X - side / 2, CursorPoint.Y - side / 2};
   PaintLoupe(document->Backup, origin, Preview, {0, 0, side, Preview.Height});
+  if (AutoSource) DrawFoundPatch(origin);
   ShowPreview();
+}
+
+void TVxHandInpaintingTool::DrawFoundPatch(TVxPoint origin) {
+  TVxGraphicsDocument *document = CurrentDocument();
+  if (!document || !document->Backup.Bits) return;
+  const TVxPixels &backup = document->Backup;
+  const TVxRect seen =
+      IntersectRect(Bounds(origin.X, origin.Y, Preview.Width, Preview.Height), backup.GetBounds());
+  if (seen.IsEmpty()) return;
+  HoverPixels.SetFormatAndBounds(PixelFormat24, seen);
+  if (!HoverPixels.Bits) return;  // no memory for it: the plain loupe stays
+  HoverPixels.Assign(backup);
+  // The preview square holds the target square, so every pixel the patch
+  // reads from the working image or writes lies in the copy.
+  TAreaCorrelator engine(SquareOf(CursorPoint), HoverPixels, backup, NeighbourhoodRadius2);
+  MarkDefects(engine);
+  engine.BuildAreas();
+  if (LongDefect) engine.DropLongDefect(LongDefectFraction);
+  if (AntiAliasing) engine.ComputeBlendWeights();
+  const TBlemishSource source = FindBlemishSource(engine, HoverSearch);
+  if (!source.Found) return;
+  engine.Patch(source.Origin, source.Reflection, AntiAliasing, AdjustmentMode, CorrectionOrder);
+  PaintLoupe(HoverPixels, origin, Preview, {0, 0, Preview.Width, Preview.Height});
 }
 
 void TVxHandInpaintingTool::ResizePreview() {
@@ -326,6 +387,16 @@ void TVxHandInpaintingTool::DocumentClosing(TVxGraphicsDocument *document) {
   if (HandFrame) HandFrame->TargetImage->hide();
 }
 
+void TVxHandInpaintingTool::LoadSettings(TVxSDFReader &reader) {
+  TVxGraphicsTool::LoadSettings(reader);
+  LoadOptionNode(reader, SettingsGuid, *this);
+}
+
+void TVxHandInpaintingTool::SaveSettings(TVxSDFWriter &writer) {
+  TVxGraphicsTool::SaveSettings(writer);
+  SaveOptionNode(writer, SettingsGuid, *this);
+}
+
 void TVxHandInpaintingTool::AbortInteraction() {
   if (ChoosingSource) CancelPatch();
   TVxGraphicsTool::AbortInteraction();
@@ -416,6 +487,19 @@ const TVxToolOptions<TVxHandInpaintingTool> &TVxHandInpaintingTool::Options() {
        .Flag = &TTool::AntiAliasing,
        .Changed = [](TTool &tool) { tool.NeedsPrepare = true; },
        .Control = ::FrameControl<TTool, F, &F::AntiAliasingTBXCheckBox>},
+      {.Word = "AutoSource",
+       .Kind = TVxOptionKind::Switch,
+       .Label = [](const TTool &) { return Text(5980); },
+       .Default = 1,
+       .Flag = &TTool::AutoSource,
+       .Changed =
+           [](TTool &tool) {
+             // The preview shows at once what a click now does.
+             if (!tool.ChoosingSource && tool.HandFrame && !tool.HandFrame->TargetImage->isHidden())
+               tool.DrawLoupe();
+           },
+       .Control = ::FrameControl<TTool, F, &F::AutoSourceTBXCheckBox>,
+       .Item = 1},
   };
   static const TVxToolOptions<TTool> options(rows);
   return options;
@@ -452,12 +536,12 @@ bool TVxHandInpaintingToolControl::GetCursor(TVxShiftState, const TVxPoint &, in
   return true;
 }
 
-bool TVxHandInpaintingToolControl::MouseDown(TVxMouseButton button, TVxShiftState,
+bool TVxHandInpaintingToolControl::MouseDown(TVxMouseButton button, TVxShiftState shift,
                                              const TVxPoint &point) {
   TVxHandInpaintingTool *tool = HandTool();
   if (!Active || !tool) return false;
   tool->CursorPoint = ImagePoint(point);
-  if (button == TVxMouseButton::Left) tool->SelectOrCommit();
+  if (button == TVxMouseButton::Left) tool->ClickTarget((shift & ShiftKey) != 0);
   return true;
 }
 
@@ -532,7 +616,7 @@ bool TVxHandInpaintingToolControl::KeyDown(int key, TVxShiftState shift) {
     return true;
   }
   if (key == VkReturn) {
-    tool->SelectOrCommit();
+    tool->ClickTarget((shift & ShiftKey) != 0);
     return true;
   }
   if (key == VkEscape || (ctrl && key == 'Z')) {

@@ -3,13 +3,18 @@
 // target, the square of brush size around the pointer with the round brush
 // marking the pixels to replace; then the target is re-patched live from the
 // square under the pointer while it moves, and a magnified preview shows the
-// result; the second click keeps the patch as one undo step.
+// result; the second click keeps the patch as one undo step. With the
+// automatic source, one click does both: the tool searches the ring around
+// the spot for the source (retouch/VxBlemishSource) and keeps the patch at
+// once, and while the pointer moves the preview shows what that click would
+// make; Shift+click still fixes the target alone.
 
 #include <memory>
 
 #include "imaging/VxPixelMask.h"
 #include "imaging/VxPixels.h"
 #include "retouch/VxAreaCorrelator.h"
+#include "retouch/VxBlemishSource.h"
 #include "tools/VxGraphicsTool.h"
 #include "tools/VxHandInpaintingFrame.h"
 #include "tools/VxToolWords.h"
@@ -21,6 +26,11 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   static constexpr int32_t MaxSize = 100;
   static constexpr int32_t DefaultSize = 25;
   static constexpr int32_t ImageIndex = 40;
+  static constexpr TVxGUID SettingsGuid =
+      TVxGUID::FromLiteral("{1F8060DC-F14F-4C15-8B0E-28705DE125F2}");
+  // The ring the preview searches while the pointer moves: every third
+  // origin each way. The click searches them all.
+  static constexpr TBlemishSearch HoverSearch{.Step = 3};
 
   explicit TVxHandInpaintingTool(QObject *owner);
   ~TVxHandInpaintingTool() override;
@@ -35,6 +45,7 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   bool ChoosingSource = false;
   bool NeedsPrepare = false;
   bool OptionsVisible = true;
+  bool AutoSource = false;
   TVxRect TargetRect;
   TVxRect SourceRect;
   TVxPoint CursorPoint;
@@ -44,6 +55,9 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   TVxPixelMask BrushMask;
   // The picture of TargetImage, N x N at (0, 0).
   TVxPixelBuffer Preview;
+  // What the preview patches while the pointer moves with the automatic
+  // source: a copy of the backup under the preview, never the image.
+  TVxPixelBuffer HoverPixels;
 
   // The square of brush size whose top-left lies (Size + 1) div 2 above and
   // left of p.
@@ -58,9 +72,17 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   void SetReflection(int32_t reflection);
   void SetAutoReflection(bool on);
   void SetLongDefect(bool on);
+  void SetAutoSource(bool on);
   void ApplyPreset(bool showReflections);
 
   void SelectOrCommit();
+  // A click on the image (or Enter): with the automatic source and not
+  // byHand, PatchWithFoundSource while no target is fixed; otherwise
+  // SelectOrCommit.
+  void ClickTarget(bool byHand);
+  // Target, source and commit in one: one undo step. When no source
+  // qualifies the target stays fixed and the user picks the source.
+  void PatchWithFoundSource();
   void Repatch();
   void RefreshPreview(bool live);
   void DrawLoupe();
@@ -73,10 +95,12 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   void DocumentOpened(TVxGraphicsDocument *document) override;
   void DocumentClosing(TVxGraphicsDocument *document) override;
   void AbortInteraction() override;
+  void LoadSettings(TVxSDFReader &reader) override;
+  void SaveSettings(TVxSDFWriter &writer) override;
   void ActivateTool() override;
 
-  // Size and the AutoReflection, LongDefect and AntiAliasing check boxes;
-  // none is kept in the settings.
+  // Size and the AutoReflection, LongDefect, AntiAliasing and AutoSource
+  // check boxes; only AutoSource is kept in the settings (item 1).
   static const TVxToolOptions<TVxHandInpaintingTool> &Options();
   static const TVxDemoWordTable<TVxHandInpaintingTool> &DemoWords();
 
@@ -88,6 +112,11 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   // The target: a new engine over TargetRect, or the live patch from SourceRect.
   void ApplyInRect();
   void PrepareEngine();
+  // The brush mask over the engine's target: its defect pixels.
+  void MarkDefects(TAreaCorrelator &engine);
+  // The preview of the patch a click would make at CursorPoint; origin is
+  // the loupe's.
+  void DrawFoundPatch(TVxPoint origin);
   void ShowPreview();
   void UpdatePreviewVisibility();
   // The frame's events, as the user's changes; each records itself.

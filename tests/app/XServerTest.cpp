@@ -372,6 +372,7 @@ const TDemoEffect DemoEffects[] = {
     {"Smudge", TVxRect{180, 94, 187, 103}},
     {"HistoryBrush", TVxRect{188, 134, 200, 146}},
     {"BlemishRemoval", TVxRect{200, 113, 206, 119}},
+    {"OneClickBlemish", TVxRect{200, 113, 206, 119}},
     {"TeethWhitening", TVxRect{210, 143, 238, 147}},
     // The left eye, bloated; the cheek and the other eye change too.
     {"Liquify", TVxRect{196, 96, 210, 108}},
