@@ -36,7 +36,8 @@ TVxDocument::TVxDocument(TVxEditor *editor) : FEditor(editor) {}
 TVxDocument::~TVxDocument() { delete View.data(); }
 
 QString TVxDocument::DisplayName() const {
-  if (FFileName.isEmpty()) return Text(74);
+  if (FFileName.isEmpty())
+    return ProposedName.isEmpty() ? Text(74) : QFileInfo(ProposedName).fileName();
   return QFileInfo(FFileName).fileName();
 }
 
@@ -358,7 +359,7 @@ QString TVxEditor::ProposedSaveName(const TVxDocument &doc, const TVxFileFormatA
   const QString extension = index >= 0 && index < static_cast<int>(formats.size())
                                 ? formats[static_cast<size_t>(index)].Extension
                                 : QString();
-  const QString &name = doc.FileName();
+  const QString &name = doc.FileName().isEmpty() ? doc.ProposedName : doc.FileName();
   if (name.isEmpty()) return UntitledFolder() + u'/' + doc.DisplayName() + extension;
   // The document's own name when its extension fits the format it will be
   // written in (a ".jpeg" stays so); otherwise the format's extension takes
