@@ -475,18 +475,23 @@ bool TVxEditor::OpenFile(const QString &name, TVxDocument *&doc, bool addToRecen
   doc = nullptr;
   if (!CanReplaceDocument()) return false;
   std::unique_ptr<TVxDocument> created = CreateDocument();
-  QWidget *view = nullptr;
-  if (created && created->LoadFromFile(name) && AttachDocument(created.get(), view)) {
-    doc = created.get();
-    Documents.push_back(std::move(created));
-    ActivateDocument(doc);
-    doc->DocumentOpened();
+  if (created && created->LoadFromFile(name) && AddFilledDocument(std::move(created), doc)) {
     if (addToRecent) AddRecentFile(doc);
     return true;
   }
-  created.reset();
   if (Application()) Application()->MessageBox(FormattedText(1030, name), MbOk | MbIconError);
   return false;
+}
+
+bool TVxEditor::AddFilledDocument(std::unique_ptr<TVxDocument> created, TVxDocument *&doc) {
+  doc = nullptr;
+  QWidget *view = nullptr;
+  if (!created || !AttachDocument(created.get(), view)) return false;
+  doc = created.get();
+  Documents.push_back(std::move(created));
+  ActivateDocument(doc);
+  doc->DocumentOpened();
+  return true;
 }
 
 bool TVxEditor::OpenFile(const QString &name, bool addToRecent) {

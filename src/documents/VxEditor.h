@@ -221,6 +221,10 @@ class TVxEditor : public TVxModuleWithControls {
   virtual void SetPluginMode(bool on);
   virtual bool NewDocument(TVxDocument *&doc);
   virtual bool OpenFile(const QString &name, TVxDocument *&doc, bool addToRecent);
+  // Adds a document its caller has filled (recovered work, not read from a
+  // file) the way OpenFile adds one; false, and created is freed, when its
+  // view cannot be made. The caller asks CanReplaceDocument first.
+  bool AddFilledDocument(std::unique_ptr<TVxDocument> created, TVxDocument *&doc);
   virtual bool CanUndo();
   virtual bool CanRedo();
   virtual void Undo();

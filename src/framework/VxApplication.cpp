@@ -129,11 +129,12 @@ int TVxApplication::MessageBox(const QString &text, const QString &caption, int 
   return ShowMessageBox(parent, text, caption, flags);
 }
 
-int TVxApplication::MessageBox(const QString &text, int flags, const QStringList &buttonTexts) {
-  if (Answerer) return Answerer(text, AppTitle, flags);
+int TVxApplication::MessageBox(const QString &text, const QString &caption, int flags,
+                               const QStringList &buttonTexts) {
+  if (Answerer) return Answerer(text, caption, flags);
   QWidget *parent = QApplication::activeWindow();
   if (!parent) parent = MainWin;
-  return ShowMessageBox(parent, text, AppTitle, flags, buttonTexts);
+  return ShowMessageBox(parent, text, caption, flags, buttonTexts);
 }
 
 void TVxApplication::PostCall(const TVxMethod &method, QObject *component) {

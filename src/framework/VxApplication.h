@@ -130,7 +130,8 @@ class TVxApplication : public QObject {
   int MessageBox(const QString &text, const QString &caption, int flags);
   // The same with the buttons' own texts, in the order the flags list them
   // (Yes, No, Cancel...); an answerer sees only the flags.
-  int MessageBox(const QString &text, int flags, const QStringList &buttonTexts);
+  int MessageBox(const QString &text, const QString &caption, int flags,
+                 const QStringList &buttonTexts);
   void SetMessageBoxAnswerer(TVxMessageBoxAnswerer answerer) { Answerer = std::move(answerer); }
 
   // Runs `method` later on this thread, after the current event, one queued

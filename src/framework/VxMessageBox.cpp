@@ -1,5 +1,7 @@
 #include "framework/VxMessageBox.h"
 
+#include <QAbstractButton>
+
 #include "framework/VxApplication.h"
 
 TVxMessageBoxLayout MessageBoxLayout(int flags) {

@@ -67,8 +67,9 @@ TEST_F(RecoveryCopy, GivesBackEveryPixelAndTheDocumentsDescription) {
     bool WithOriginal;
   };
   // Odd widths leave row padding, which must neither be stored nor shift rows.
-  for (const TCase c : {TCase{PixelFormat24, 1, 1, false}, TCase{PixelFormat24, 37, 19, true},
-                        TCase{PixelFormat32Alpha, 5, 300, true}, TCase{PixelFormat24, 1500, 3, true}}) {
+  for (const TCase c :
+       {TCase{PixelFormat24, 1, 1, false}, TCase{PixelFormat24, 37, 19, true},
+        TCase{PixelFormat32Alpha, 5, 300, true}, TCase{PixelFormat24, 1500, 3, true}}) {
     SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
     TVxPixelBuffer image, original;
     Fill(image, c.Format, c.Width, c.Height, 1);
@@ -123,12 +124,14 @@ TEST_F(RecoveryCopy, RefusesDamagedAndLyingFilesWithoutReadingPastThem) {
       {"last byte missing", [](std::vector<char> &b) { b.pop_back(); }},
       {"a byte of pixels changed", [](std::vector<char> &b) { b[b.size() - 40] ^= 0x55; }},
       {"huge width", [&](std::vector<char> &b) { setInt(b, 32, 1 << 30, 4); }},
-      {"too many pixels", [&](std::vector<char> &b) { setInt(b, 32, 200000, 4), setInt(b, 36, 200000, 4); }},
+      {"too many pixels",
+       [&](std::vector<char> &b) { setInt(b, 32, 200000, 4), setInt(b, 36, 200000, 4); }},
       {"negative height", [&](std::vector<char> &b) { setInt(b, 36, -48, 4); }},
       {"taller than its pixels", [&](std::vector<char> &b) { setInt(b, 36, 49, 4); }},
       {"unknown pixel format", [&](std::vector<char> &b) { setInt(b, 28, 0x7777, 4); }},
       {"path longer than allowed", [&](std::vector<char> &b) { setInt(b, 12, 1 << 30, 4); }},
-      {"frame claims the whole disk", [&](std::vector<char> &b) { setInt(b, 48, int64_t{1} << 60, 8); }},
+      {"frame claims the whole disk",
+       [&](std::vector<char> &b) { setInt(b, 48, int64_t{1} << 60, 8); }},
       {"frame shorter than said", [&](std::vector<char> &b) { setInt(b, 48, 10, 8); }},
       {"original announced, no frame", [&](std::vector<char> &b) { setInt(b, 56, 0, 8); }},
   };
