@@ -12,6 +12,11 @@
 
 #include "imaging/VxPixels.h"
 
+// The snapshot a copy is made from is taken a slice of rows at a time, one
+// slice per turn of the event loop, so that the window never waits for a
+// whole photo to be copied: this many bytes at most per slice.
+constexpr int64_t RecoverySliceBytes = 4 << 20;
+
 struct TVxRecoveryInfo {
   // The file the document was read from or last saved to; empty when it
   // never had one.

@@ -76,6 +76,12 @@ struct TVxRecoveryModule::TJob {
   TVxPixelBuffer Image, Original;
   TVxRecoveryInfo Info;
   fs::path Path;
+  QPointer<TVxDocument> Document;
+  // The history as the snapshot began: any new step ends it.
+  int64_t Steps = 0;
+  int32_t Position = 0;
+  // Rows copied so far, of the image and then of the original.
+  int32_t Row = 0;
 };
 
 TVxRecoveryModule::TVxRecoveryModule(QObject *owner) : TVxModule(owner) {
@@ -282,9 +288,9 @@ void TVxRecoveryModule::Watch() {
     }
     if (it->Document->IsSaved()) {
       RemoveCopy(*it);
-    } else if (NeedsCopy(*it) &&
-               it->Document->History().PushCount() - std::max<int64_t>(it->StepsAtCopy, 0) >=
-                   StepsBetweenCopies) {
+    } else if (NeedsCopy(*it) && (it->Due || it->Document->History().PushCount() -
+                                                     std::max<int64_t>(it->StepsAtCopy, 0) >=
+                                                 StepsBetweenCopies)) {
       StartCopy(*it);
     }
     ++it;
@@ -298,7 +304,10 @@ void TVxRecoveryModule::OnTimer() {
 
 void TVxRecoveryModule::AutosaveNow() {
   for (TTracked &tracked : Tracked)
-    if (NeedsCopy(tracked)) StartCopy(tracked);
+    if (NeedsCopy(tracked)) {
+      tracked.Due = true;
+      StartCopy(tracked);
+    }
 }
 
 TVxRecoveryInfo TVxRecoveryModule::InfoFor(const TVxGraphicsDocument &document) {
@@ -318,27 +327,82 @@ TVxRecoveryInfo TVxRecoveryModule::InfoFor(const TVxGraphicsDocument &document) 
 void TVxRecoveryModule::StartCopy(TTracked &tracked) {
   auto *graphics = qobject_cast<TVxGraphicsDocument *>(tracked.Document.data());
   // A stroke still open is copied once it is committed.
-  if (WorkerBusy || !graphics || graphics->IsEditing() || !graphics->ImagePixels()) return;
-  JoinWorker();
+  if (WorkerBusy || Snapshot || !graphics || graphics->IsEditing() || !graphics->ImagePixels() ||
+      !graphics->OriginalPixels())
+    return;
+  tracked.Due = false;
   auto job = std::make_unique<TJob>();
-  if (!graphics->SaveToBuffers(job->Image, &job->Original)) {
+  const TVxPixels &image = *graphics->ImagePixels(), &original = *graphics->OriginalPixels();
+  job->Image.SetFormatAndBounds(image.Format, image.GetBounds());
+  job->Original.SetFormatAndBounds(original.Format, original.GetBounds());
+  if (!job->Image.Bits || !job->Original.Bits) {
     CopyFinished(graphics, tracked.Path, std::make_error_code(std::errc::not_enough_memory));
     return;
   }
   job->Info = InfoFor(*graphics);
   job->Path = tracked.Path;
-  tracked.StepsAtCopy = graphics->History().PushCount();
-  tracked.PositionAtCopy = graphics->History().GetPosition();
+  job->Document = graphics;
+  job->Steps = graphics->History().PushCount();
+  job->Position = graphics->History().GetPosition();
+  Snapshot = std::move(job);
+  TakeSlice();
+}
+
+void TVxRecoveryModule::TakeSlice() {
+  if (!Snapshot) return;
+  TJob &job = *Snapshot;
+  auto *graphics = qobject_cast<TVxGraphicsDocument *>(job.Document.data());
+  if (Ending || !graphics || graphics->IsEditing() || !graphics->ImagePixels() ||
+      !graphics->OriginalPixels() || graphics->History().PushCount() != job.Steps ||
+      graphics->History().GetPosition() != job.Position ||
+      graphics->ImagePixels()->GetBounds() != job.Image.GetBounds() ||
+      graphics->OriginalPixels()->GetBounds() != job.Original.GetBounds())
+    return AbandonSnapshot();
+  const bool image = job.Row < job.Image.Height;
+  const TVxPixels &from = image ? *graphics->ImagePixels() : *graphics->OriginalPixels();
+  TVxPixelBuffer &to = image ? job.Image : job.Original;
+  const int32_t first = image ? job.Row : job.Row - job.Image.Height;
+  const int32_t rows = static_cast<int32_t>(
+      std::max<int64_t>(1, RecoverySliceBytes / std::max<int64_t>(1, int64_t{from.Stride})));
+  const int32_t end = std::min(to.Height, first + rows);
+  CopyPixelRows(to, from, {to.Left, to.Top + first, to.Left + to.Width, to.Top + end});
+  job.Row += end - first;
+  if (job.Row < job.Image.Height + job.Original.Height) {
+    QTimer::singleShot(0, this, &TVxRecoveryModule::TakeSlice);
+    return;
+  }
+  for (TTracked &tracked : Tracked)
+    if (tracked.Document == job.Document) {
+      tracked.StepsAtCopy = job.Steps;
+      tracked.PositionAtCopy = job.Position;
+    }
+  StartWorker();
+}
+
+void TVxRecoveryModule::AbandonSnapshot() {
+  for (TTracked &tracked : Tracked)
+    if (tracked.Document == Snapshot->Document) {
+      // The steps' turn comes again after as many new steps.
+      tracked.StepsAtCopy = tracked.Document->History().PushCount();
+      tracked.PositionAtCopy = -1;
+    }
+  Snapshot.reset();
+}
+
+void TVxRecoveryModule::StartWorker() {
+  JoinWorker();
   std::error_code error;
-  fs::create_directories(job->Path.parent_path(), error);
-  fs::permissions(job->Path.parent_path(), fs::perms::owner_all, error);
+  fs::create_directories(Snapshot->Path.parent_path(), error);
+  fs::permissions(Snapshot->Path.parent_path(), fs::perms::owner_all, error);
   WorkerBusy = true;
-  Worker = std::thread([this, job = std::move(job), document = QPointer<TVxDocument>(graphics)] {
+  Worker = std::thread([this, job = std::move(Snapshot)] {
     const std::error_code written =
         WriteRecoveryCopy(job->Path, job->Info, job->Image, &job->Original);
     QMetaObject::invokeMethod(
         this,
-        [this, document, path = job->Path, written] { CopyFinished(document, path, written); },
+        [this, document = job->Document, path = job->Path, written] {
+          CopyFinished(document, path, written);
+        },
         Qt::QueuedConnection);
   });
 }
@@ -349,7 +413,10 @@ void TVxRecoveryModule::CopyFinished(TVxDocument *document, fs::path path, std::
     return document && t.Document == document && t.Path == path;
   });
   if (error) {
-    if (tracked != Tracked.end()) tracked->StepsAtCopy = tracked->PositionAtCopy = -1;
+    if (tracked != Tracked.end() && tracked->Document) {
+      tracked->StepsAtCopy = tracked->Document->History().PushCount();
+      tracked->PositionAtCopy = -1;
+    }
     // Told once; the next copy is tried at the next turn of the timer or
     // of the steps, never at once again.
     if (RefusalTold || !Application()) return;
@@ -383,6 +450,7 @@ void TVxRecoveryModule::RemoveCopy(TTracked &tracked) {
 
 void TVxRecoveryModule::EndSession() {
   Ending = true;
+  Snapshot.reset();
   JoinWorker();
   WorkerBusy = false;
   TVxGraphicsEditor *editor = Editor();

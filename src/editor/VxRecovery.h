@@ -39,6 +39,7 @@ class TVxRecoveryModule : public TVxModule, public IVxSessionEnd {
       TVxGUID::FromLiteral("{4CD31C2D-9C05-443D-A4F9-5BF5F4C2E7F0}");
   // A copy is also made after this many new undo steps since the last one.
   static constexpr int64_t StepsBetweenCopies = 20;
+
   // The file name's ending.
   static constexpr const char *Extension = ".velora-recovery";
 
@@ -79,6 +80,8 @@ class TVxRecoveryModule : public TVxModule, public IVxSessionEnd {
     int64_t StepsAtCopy = -1;
     int32_t PositionAtCopy = -1;
     bool Written = false;
+    // A copy is wanted (the timer said so) once no edit is open.
+    bool Due = false;
   };
   struct TJob;
 
@@ -94,8 +97,14 @@ class TVxRecoveryModule : public TVxModule, public IVxSessionEnd {
   void OnTimer();
   TTracked &Track(TVxDocument *document);
   bool NeedsCopy(const TTracked &tracked) const;
-  // Takes a snapshot of the photo and hands it to the worker.
+  // Starts a snapshot of the photo, which TakeSlice continues and hands to
+  // the worker when complete.
   void StartCopy(TTracked &tracked);
+  void TakeSlice();
+  // The photo changed while its snapshot was taken: it is dropped, and
+  // tried again at the next turn of the timer or of the steps.
+  void AbandonSnapshot();
+  void StartWorker();
   void CopyFinished(TVxDocument *document, std::filesystem::path path, std::error_code error);
   void JoinWorker();
   std::filesystem::path PathFor(const TVxDocument &document) const;
@@ -107,6 +116,7 @@ class TVxRecoveryModule : public TVxModule, public IVxSessionEnd {
   std::vector<TTracked> Tracked;
   std::vector<TVxFoundRecoveryCopy> Orphans;
   QTimer Timer;
+  std::unique_ptr<TJob> Snapshot;
   std::thread Worker;
   bool WorkerBusy = false;
   bool RefusalTold = false;
