@@ -188,9 +188,11 @@ class XServerTest : public ::testing::Test {
 
   fs::path EditorLog() const { return Dir / "editor.log"; }
 
-  // The editor's main window (its title ends with the program's name).
+  // The editor's main window (its title ends with the program's name, or
+  // with the plug-in mode's title).
   std::string MainWindow() {
-    const std::string found = Capture({"xdotool", "search", "--onlyvisible", "--name", "Velora$"});
+    const std::string found =
+        Capture({"xdotool", "search", "--onlyvisible", "--name", "Velora( Plug-in)?$"});
     return found.substr(0, found.find('\n'));
   }
 
@@ -771,6 +773,34 @@ TEST_F(XServerRecoveryTest, ASignalKeepsTheWorkAndTheNextStartRestoresIt) {
   ReadCopy(copies[0], info, again);
   EXPECT_EQ(testsupport::PixelBytes(again), testsupport::PixelBytes(kept));
   EXPECT_EQ(info.DocumentPath, photo.string());
+}
+
+// In plug-in mode the host's image is the host's: a signal leaves the
+// exchange file as it was (the host sees Cancel), and the work is kept in a
+// copy of its own all the same, with no file to propose.
+TEST_F(XServerRecoveryTest, ASignalInPlugInModeLeavesTheHostsImage) {
+  TVxPixelBuffer image(PixelFormat24, {0, 0, 300, 300});
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 300; ++x) {
+      const uint32_t c = x >= 96 && x < 104 && y >= 146 && y < 154 ? Blemish : Skin;
+      uint8_t *p = image.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+    }
+  const fs::path exchange = Dir / "exchange.pspf";
+  ASSERT_TRUE(WriteExchangeFile(exchange.string(), image));
+  const std::string before = ReadText(exchange);
+  StartEditor({exchange.string()});
+  PatchSpot();
+  EXPECT_EQ(Terminate(), "exit code 255") << ReadText(EditorLog());
+  EXPECT_EQ(ReadText(exchange), before);
+  const std::vector<fs::path> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  TVxRecoveryInfo info;
+  TVxPixelBuffer kept;
+  ReadCopy(copies[0], info, kept);
+  EXPECT_EQ(info.DocumentPath, "");
+  EXPECT_EQ(testsupport::ColourAt(kept, 100, 150), Skin);
 }
 
 // The copy made in the background while the user works: saving deletes it,
