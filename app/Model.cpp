@@ -6,6 +6,7 @@
 #include "app/CommonData.h"
 #include "editor/VxDemonstration.h"
 #include "editor/VxGraphicsEditor.h"
+#include "editor/VxRecovery.h"
 #include "framework/VxApplication.h"
 #include "framework/VxMainForm.h"
 #include "platform/ProgramPath.h"
@@ -95,6 +96,10 @@ void TModule::DataModuleCreate() {
   application->CreateModule(demonstrations);
   demonstrations->DemoFolder = editor->DemoFolder;
   demonstrations->ShowAtStartup = true;
+
+  // Keeps recovery copies of unsaved work and offers them back.
+  TVxRecoveryModule *recovery = nullptr;
+  application->CreateModule(recovery);
 
   TVxToolPanelModule *panel = nullptr;
   application->CreateModule(panel);

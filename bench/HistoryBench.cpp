@@ -27,11 +27,10 @@
 #include <thread>
 
 #include "BenchMemory.h"
+#include "GrainyPortrait.h"
 #include "documents/VxCommandHistory.h"
 #include "documents/VxEditModel.h"
 #include "documents/VxHistoryStore.h"
-#include "imaging/VxResamplers.h"
-#include "imaging/codecs/VxImage.h"
 
 namespace {
 
@@ -44,31 +43,7 @@ double Milliseconds(TClock::time_point since) {
   return std::chrono::duration<double, std::milli>(TClock::now() - since).count();
 }
 
-// The sample portrait enlarged to 24 MP, with a sensor's grain added back,
-// since an enlargement alone is far smoother (and more compressible) than a
-// real photograph.
-void LoadPhoto(TVxLTBitmap &image) {
-  TVxImage sample;
-  TVxPixelBuffer small;
-  if (sample.LoadFromFile(VELORA_SOURCE_DIR "/samples/portrait-large.jpg") != TVxImageStatus::Ok ||
-      sample.DecodeAtLeast(1, 1, small) != TVxImageStatus::Ok ||
-      !image.SetSize(PhotoWidth, PhotoHeight, PixelFormat24)) {
-    std::fprintf(stderr, "cannot make the photograph\n");
-    std::abort();
-  }
-  const TVxRect bounds{0, 0, PhotoWidth, PhotoHeight};
-  TVxPixels &pixels = *image.Pixels();
-  Resample(pixels, bounds, bounds, TLanczosResampler(), small.GetBounds(), small);
-  uint32_t noise = 12345;
-  for (int32_t y = 0; y < PhotoHeight; ++y) {
-    uint8_t *row = pixels.PixelAddress(0, y);
-    for (int32_t i = 0; i < PhotoWidth * 3; ++i) {
-      noise = noise * 1664525u + 1013904223u;
-      const int value = row[i] + static_cast<int>(noise >> 29) - 4;
-      row[i] = static_cast<uint8_t>(std::clamp(value, 0, 255));
-    }
-  }
-}
+void LoadPhoto(TVxLTBitmap &image) { LoadGrainyPortrait(image, PhotoWidth, PhotoHeight); }
 
 // A lighting step: every byte moves, the picture stays a photograph.
 void Lighten(TVxPixels &pixels, int step) {

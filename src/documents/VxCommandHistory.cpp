@@ -9,6 +9,7 @@ bool TVxCommandHistoryList::Push(std::unique_ptr<TVxCommandState> state) {
   DiscardRedo();
   States.push_back(std::move(state));
   ++Position;
+  ++Pushed;
   return true;
 }
 

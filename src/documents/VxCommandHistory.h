@@ -52,8 +52,12 @@ class TVxCommandHistoryList {
   int32_t Count() const { return static_cast<int32_t>(States.size()); }
   int32_t GetPosition() const { return Position; }
   TVxCommandState *At(int32_t index) const { return States.at(static_cast<size_t>(index)).get(); }
+  // How many states were ever pushed: it moves with every new step, also
+  // where the count stays the same.
+  int64_t PushCount() const { return Pushed; }
 
  private:
   std::vector<std::unique_ptr<TVxCommandState>> States;
   int32_t Position = 0;
+  int64_t Pushed = 0;
 };

@@ -36,7 +36,8 @@ TVxDocument::TVxDocument(TVxEditor *editor) : FEditor(editor) {}
 TVxDocument::~TVxDocument() { delete View.data(); }
 
 QString TVxDocument::DisplayName() const {
-  if (FFileName.isEmpty()) return Text(74);
+  if (FFileName.isEmpty())
+    return ProposedName.isEmpty() ? Text(74) : QFileInfo(ProposedName).fileName();
   return QFileInfo(FFileName).fileName();
 }
 
@@ -358,7 +359,7 @@ QString TVxEditor::ProposedSaveName(const TVxDocument &doc, const TVxFileFormatA
   const QString extension = index >= 0 && index < static_cast<int>(formats.size())
                                 ? formats[static_cast<size_t>(index)].Extension
                                 : QString();
-  const QString &name = doc.FileName();
+  const QString &name = doc.FileName().isEmpty() ? doc.ProposedName : doc.FileName();
   if (name.isEmpty()) return UntitledFolder() + u'/' + doc.DisplayName() + extension;
   // The document's own name when its extension fits the format it will be
   // written in (a ".jpeg" stays so); otherwise the format's extension takes
@@ -474,18 +475,23 @@ bool TVxEditor::OpenFile(const QString &name, TVxDocument *&doc, bool addToRecen
   doc = nullptr;
   if (!CanReplaceDocument()) return false;
   std::unique_ptr<TVxDocument> created = CreateDocument();
-  QWidget *view = nullptr;
-  if (created && created->LoadFromFile(name) && AttachDocument(created.get(), view)) {
-    doc = created.get();
-    Documents.push_back(std::move(created));
-    ActivateDocument(doc);
-    doc->DocumentOpened();
+  if (created && created->LoadFromFile(name) && AddFilledDocument(std::move(created), doc)) {
     if (addToRecent) AddRecentFile(doc);
     return true;
   }
-  created.reset();
   if (Application()) Application()->MessageBox(FormattedText(1030, name), MbOk | MbIconError);
   return false;
+}
+
+bool TVxEditor::AddFilledDocument(std::unique_ptr<TVxDocument> created, TVxDocument *&doc) {
+  doc = nullptr;
+  QWidget *view = nullptr;
+  if (!created || !AttachDocument(created.get(), view)) return false;
+  doc = created.get();
+  Documents.push_back(std::move(created));
+  ActivateDocument(doc);
+  doc->DocumentOpened();
+  return true;
 }
 
 bool TVxEditor::OpenFile(const QString &name, bool addToRecent) {

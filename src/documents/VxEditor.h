@@ -66,7 +66,11 @@ class TVxDocument : public QObject {
   // The format identifier the document was read from or last written in.
   int32_t Format() const { return FFormat; }
   void SetFormat(int32_t format) { FFormat = format; }
-  // The file name without its folder, or string 74 for an untitled document.
+  // For a document without a file: the name Save As proposes (a recovered
+  // copy of a file proposes that file). Empty by default.
+  QString ProposedName;
+  // The file name without its folder; for an untitled document the proposed
+  // name's, or string 74.
   QString DisplayName() const;
 
   TVxCommandHistoryList &History() { return FHistory; }
@@ -217,6 +221,10 @@ class TVxEditor : public TVxModuleWithControls {
   virtual void SetPluginMode(bool on);
   virtual bool NewDocument(TVxDocument *&doc);
   virtual bool OpenFile(const QString &name, TVxDocument *&doc, bool addToRecent);
+  // Adds a document its caller has filled (recovered work, not read from a
+  // file) the way OpenFile adds one; false, and created is freed, when its
+  // view cannot be made. The caller asks CanReplaceDocument first.
+  bool AddFilledDocument(std::unique_ptr<TVxDocument> created, TVxDocument *&doc);
   virtual bool CanUndo();
   virtual bool CanRedo();
   virtual void Undo();

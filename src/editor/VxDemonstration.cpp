@@ -468,6 +468,7 @@ bool TVxDemonstrationModule::WaitForMainWindow(void (TVxDemonstrationModule::*th
 }
 
 void TVxDemonstrationModule::ShowChooserAtStart() {
+  if (ChooserAtStartSuppressed) return;
   // The chooser centres itself on the main window, which the window
   // manager places only when it shows it.
   if (!WaitForMainWindow(&TVxDemonstrationModule::ShowChooserAtStart)) OfferDemonstrations();

@@ -59,6 +59,9 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
 
   QAction *DemoMenuItem = nullptr;
   bool ShowAtStartup = true;
+  // Set by a module with something more pressing to show at this start
+  // (recovered work): the chooser stays closed this time only.
+  bool ChooserAtStartSuppressed = false;
   bool StartedFromChooser = false;
   int32_t LastDemoIndex = 0;
   QString SavedTitle;

@@ -44,7 +44,7 @@ TVxApplication::TVxApplication()
   connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
           this, &TVxApplication::DoIdle);
   connect(Signals.get(), &platform::TerminationSignals::Received, this,
-          &TVxApplication::CloseMainWindow);
+          &TVxApplication::EndSession);
 }
 
 TVxApplication::~TVxApplication() {
@@ -129,6 +129,14 @@ int TVxApplication::MessageBox(const QString &text, const QString &caption, int 
   return ShowMessageBox(parent, text, caption, flags);
 }
 
+int TVxApplication::MessageBox(const QString &text, const QString &caption, int flags,
+                               const QStringList &buttonTexts) {
+  if (Answerer) return Answerer(text, caption, flags);
+  QWidget *parent = QApplication::activeWindow();
+  if (!parent) parent = MainWin;
+  return ShowMessageBox(parent, text, caption, flags, buttonTexts);
+}
+
 void TVxApplication::PostCall(const TVxMethod &method, QObject *component) {
   if (!MainWin) return;
   PostedCalls.Add(method);
@@ -196,15 +204,27 @@ void TVxApplication::Run() {
   ForEachModule(LiveComponents(),
                 [](IVxModule &module, const QPointer<QObject> &) { module.Start(); });
 
-  if (MainWin) {
+  if (MainWin && !SessionEnding) {
     MainWin->show();
-    if (MainWin && MainWin->isVisible()) {
+    if (MainWin && MainWin->isVisible() && !SessionEnding) {
       Running = true;
       QCoreApplication::exec();
       Running = false;
     }
   }
   SaveConfiguration();
+}
+
+void TVxApplication::EndSession() {
+  if (SessionEnding) return;
+  SessionEnding = true;
+  // Nobody will answer a question from here on.
+  Answerer = [](const QString &, const QString &, int) { return int{IdCancel}; };
+  for (QObject *component : LiveComponents())
+    if (auto *keeper = dynamic_cast<IVxSessionEnd *>(component)) keeper->EndSession();
+  // Leaves every event loop, a modal window's too (before the main loop
+  // runs, Run sees SessionEnding); Run then writes the settings.
+  QCoreApplication::exit(Code);
 }
 
 void TVxApplication::SaveConfiguration() {

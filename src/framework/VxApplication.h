@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,20 @@ inline constexpr int MbIconMask = 0xF0;
 inline constexpr int MbDefaultButton2 = 0x100;
 inline constexpr int MbDefaultButton3 = 0x200;
 
+// A component that has something to keep when the session ends without a
+// person to answer questions (a logout, a shutdown, a kill): the
+// application calls every one of them, in creation order, before it ends.
+class IVxSessionEnd {
+ public:
+  virtual void EndSession() = 0;
+
+ protected:
+  IVxSessionEnd() = default;
+  IVxSessionEnd(const IVxSessionEnd &) = default;
+  IVxSessionEnd &operator=(const IVxSessionEnd &) = default;
+  ~IVxSessionEnd() = default;
+};
+
 // Replaces the modal message box, e.g. so that tests answer it. Receives the
 // text, caption and flags; returns the answer.
 using TVxMessageBoxAnswerer =
@@ -56,7 +71,8 @@ class TVxApplication : public QObject {
  public:
   // Needs a QApplication. Becomes the one application object (Application())
   // until destroyed; loads the program's cursors, holds the named mutex and
-  // turns SIGTERM and SIGINT into closing the main window.
+  // ends the program without a question on SIGTERM, SIGINT and SIGHUP,
+  // after every IVxSessionEnd component kept what it must.
   TVxApplication();
   // Destroys the owned components, the last created first.
   ~TVxApplication() override;
@@ -112,6 +128,10 @@ class TVxApplication : public QObject {
   // IdYes, IdNo...
   int MessageBox(const QString &text, int flags);
   int MessageBox(const QString &text, const QString &caption, int flags);
+  // The same with the buttons' own texts, in the order the flags list them
+  // (Yes, No, Cancel...); an answerer sees only the flags.
+  int MessageBox(const QString &text, const QString &caption, int flags,
+                 const QStringList &buttonTexts);
   void SetMessageBoxAnswerer(TVxMessageBoxAnswerer answerer) { Answerer = std::move(answerer); }
 
   // Runs `method` later on this thread, after the current event, one queued
@@ -134,6 +154,12 @@ class TVxApplication : public QObject {
   // starts them, runs the event loop until the main window closes, and writes
   // every module's settings into a new configuration file.
   void Run();
+
+  // Whether the session is ending on a signal: nobody is there to answer.
+  bool IsSessionEnding() const { return SessionEnding; }
+  // What a termination signal does: every IVxSessionEnd keeps its work,
+  // the settings are written, and the program ends with its exit code.
+  void EndSession();
 
   int ExitCode() const { return Code; }
   void SetExitCode(int code) { Code = code; }
@@ -173,6 +199,7 @@ class TVxApplication : public QObject {
   std::unique_ptr<platform::TerminationSignals> Signals;
   std::unique_ptr<platform::NamedMutex> Mutex;
   bool Running = false;
+  bool SessionEnding = false;
 
   friend class TVxForm;
 };

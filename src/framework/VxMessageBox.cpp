@@ -1,5 +1,7 @@
 #include "framework/VxMessageBox.h"
 
+#include <QAbstractButton>
+
 #include "framework/VxApplication.h"
 
 TVxMessageBoxLayout MessageBoxLayout(int flags) {
@@ -82,9 +84,16 @@ int MessageBoxAnswer(QMessageBox::StandardButton button) {
   }
 }
 
-int ShowMessageBox(QWidget *parent, const QString &text, const QString &caption, int flags) {
+int ShowMessageBox(QWidget *parent, const QString &text, const QString &caption, int flags,
+                   const QStringList &buttonTexts) {
   const TVxMessageBoxLayout layout = MessageBoxLayout(flags);
   QMessageBox box(layout.Icon, caption, text, layout.Buttons, parent);
+  qsizetype named = 0;
+  for (QMessageBox::StandardButton button :
+       {QMessageBox::Ok, QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore,
+        QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+    if (layout.Buttons.testFlag(button) && named < buttonTexts.size())
+      box.button(button)->setText(buttonTexts[named++]);
   box.setDefaultButton(layout.DefaultButton);
   box.setEscapeButton(layout.EscapeButton);
   box.exec();

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,5 +19,7 @@ struct TVxMessageBoxLayout {
 TVxMessageBoxLayout MessageBoxLayout(int flags);
 // IdOk, IdCancel, IdYes... for a standard button.
 int MessageBoxAnswer(QMessageBox::StandardButton button);
-// Shows the box and waits for the answer.
-int ShowMessageBox(QWidget *parent, const QString &text, const QString &caption, int flags);
+// Shows the box and waits for the answer. buttonTexts, when given, name the
+// buttons in the order the flags list them.
+int ShowMessageBox(QWidget *parent, const QString &text, const QString &caption, int flags,
+                   const QStringList &buttonTexts = {});

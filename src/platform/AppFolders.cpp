@@ -43,6 +43,12 @@ std::optional<std::filesystem::path> UserCacheFolder() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> UserStateFolder() {
+  if (auto state = AbsoluteFromEnvironment("XDG_STATE_HOME")) return state;
+  if (auto home = HomeFolder()) return *home / ".local" / "state";
+  return std::nullopt;
+}
+
 std::filesystem::path ConfigFileFor(const std::filesystem::path &program,
                                     const std::optional<std::filesystem::path> &appData) {
   if (!appData) return std::filesystem::path(program).replace_extension(".cfg");

@@ -15,6 +15,10 @@ std::optional<std::filesystem::path> UserAppDataFolder();
 // are ignored. Nothing when no home can be found. The folder is not created.
 std::optional<std::filesystem::path> UserCacheFolder();
 
+// The per-user state folder: $XDG_STATE_HOME, else ~/.local/state. Relative
+// values are ignored. Nothing when no home can be found. Not created.
+std::optional<std::filesystem::path> UserStateFolder();
+
 // <appdata>/<name>/<name>.cfg, where <name> is the program's file name without
 // extension; beside the program with the extension ".cfg" when there is no
 // application-data folder.

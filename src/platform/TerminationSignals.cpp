@@ -13,8 +13,9 @@ namespace {
 // The handler may only do async-signal-safe work: it writes the signal number
 // into a pipe whose other end the event loop watches.
 int PipeFds[2] = {-1, -1};
-struct sigaction Previous[2];
-constexpr int Handled[2] = {SIGTERM, SIGINT};
+constexpr int Handled[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int HandledCount = sizeof Handled / sizeof Handled[0];
+struct sigaction Previous[HandledCount];
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -36,12 +37,12 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 2; ++i) sigaction(Handled[i], &action, &Previous[i]);
+  for (int i = 0; i < HandledCount; ++i) sigaction(Handled[i], &action, &Previous[i]);
 }
 
 TerminationSignals::~TerminationSignals() {
   if (PipeFds[0] < 0) return;
-  for (int i = 0; i < 2; ++i) sigaction(Handled[i], &Previous[i], nullptr);
+  for (int i = 0; i < HandledCount; ++i) sigaction(Handled[i], &Previous[i], nullptr);
   delete Notifier;
   close(PipeFds[0]);
   close(PipeFds[1]);

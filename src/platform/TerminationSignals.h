@@ -1,6 +1,6 @@
 #pragma once
-// Turns SIGTERM and SIGINT into a Qt signal on the main thread, so a session
-// logout or Ctrl+C runs the same orderly shutdown as closing the window.
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the main thread, so a
+// logout, a shutdown, a closed terminal or Ctrl+C end the program in order.
 
 #include <QObject>
 

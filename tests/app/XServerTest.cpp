@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "documents/VxRecoveryCopy.h"
 #include "imaging/codecs/VxImage.h"
 #include "plugin/ExchangeFile.h"
 #include "retouch/VxRotation3.h"
@@ -186,9 +188,11 @@ class XServerTest : public ::testing::Test {
 
   fs::path EditorLog() const { return Dir / "editor.log"; }
 
-  // The editor's main window (its title ends with the program's name).
+  // The editor's main window (its title ends with the program's name, or
+  // with the plug-in mode's title).
   std::string MainWindow() {
-    const std::string found = Capture({"xdotool", "search", "--onlyvisible", "--name", "Velora$"});
+    const std::string found =
+        Capture({"xdotool", "search", "--onlyvisible", "--name", "Velora( Plug-in)?$"});
     return found.substr(0, found.find('\n'));
   }
 
@@ -665,6 +669,226 @@ TEST_F(XServerTest, HoldingSpaceAndDraggingPansWithEveryMove) {
                     }))
       << "the marker moved by " << moved.X - spot.X << ", " << moved.Y - spot.Y;
   EXPECT_EQ(moved.Y, spot.Y);
+}
+
+// Recovery copies of unsaved work, through the real program: the copies
+// live in the state folder of the test's own home.
+class XServerRecoveryTest : public XServerTest {
+ protected:
+  static constexpr uint32_t Skin = 0xD0A080, Blemish = 0xFF00FF;
+
+  void SetUp() override {
+    XServerTest::SetUp();
+    Environment.push_back("XDG_STATE_HOME=" + StateFolder().string());
+  }
+
+  virtual fs::path StateFolder() const { return Dir / "state"; }
+  fs::path CopyFolder() const { return StateFolder() / "velora" / "recovery"; }
+
+  std::vector<fs::path> Copies() const {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(CopyFolder(), error), end; !error && it != end;
+         it.increment(error))
+      if (it->path().extension() == ".velora-recovery") found.push_back(it->path());
+    return found;
+  }
+
+  fs::path WriteSpotPhoto() {
+    const fs::path photo = Dir / "spot.png";
+    WriteSpot(photo, 300, Skin, {96, 146, 104, 154}, Blemish);
+    return photo;
+  }
+
+  // Patches the spot with the blemish tool (a click on it, a click on clean
+  // skin): one undo step.
+  void PatchSpot() {
+    TSpot spot;
+    ASSERT_TRUE(Until(60s, [&] { return (spot = Spot(Blemish)).Count >= 16; }));
+    const std::string y = std::to_string(spot.Y);
+    Capture({"xdotool", "mousemove", "--sync", std::to_string(spot.X), y});
+    Capture({"xdotool", "click", "1"});
+    Capture({"xdotool", "mousemove", "--sync", std::to_string(spot.X + 60), y});
+    Capture({"xdotool", "mousemove", "--sync", std::to_string(spot.X + 100), y});
+    ASSERT_TRUE(Until(20s, [&] { return Spot(Blemish).Count == 0; }));
+    Capture({"xdotool", "click", "1"});
+    Capture({"xdotool", "mousemove", "--sync", "5", "5"});
+  }
+
+  // Ends the program with a signal, as a logout does; how it ended.
+  std::string Terminate() {
+    Editor.Signal(SIGTERM);
+    const std::optional<int> status = Editor.Wait(60s);
+    return status ? DescribeStatus(*status) : "still running after SIGTERM";
+  }
+
+  // Answers the offer of the start with a key ("Return" restores, "alt+d"
+  // discards).
+  void AnswerOffer(const std::string &key) {
+    std::string box;
+    ASSERT_TRUE(Until(60s, [&] { return !(box = FindWindow("^Unsaved work found$")).empty(); }))
+        << ReadText(EditorLog());
+    Capture({"xdotool", "windowactivate", "--sync", box});
+    Capture({"xdotool", "key", "--clearmodifiers", key});
+    ASSERT_TRUE(Until(30s, [&] { return FindWindow("^Unsaved work found$").empty(); }));
+  }
+
+  static void ReadCopy(const fs::path &path, TVxRecoveryInfo &info, TVxPixelBuffer &image) {
+    TVxPixelBuffer original;
+    std::string why;
+    ASSERT_TRUE(ReadRecoveryCopy(path, info, image, original, why)) << why;
+  }
+};
+
+// A logout while a patch is unsaved: the program ends by itself, keeps the
+// work, and the next start gives back exactly those pixels.
+TEST_F(XServerRecoveryTest, ASignalKeepsTheWorkAndTheNextStartRestoresIt) {
+  const fs::path photo = WriteSpotPhoto();
+  StartEditor({photo.string()});
+  PatchSpot();
+  ASSERT_EQ(Terminate(), "exit code 0") << ReadText(EditorLog());
+  std::vector<fs::path> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(fs::status(CopyFolder()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(copies[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  TVxRecoveryInfo info;
+  TVxPixelBuffer kept;
+  ReadCopy(copies[0], info, kept);
+  EXPECT_EQ(info.DocumentPath, photo.string());
+  // The patch is in the copy: no spot left, the skin far from it as it was.
+  int spotPixels = 0;
+  for (int32_t y = 0; y < kept.Height; ++y)
+    for (int32_t x = 0; x < kept.Width; ++x)
+      spotPixels += testsupport::ColourAt(kept, x, y) == Blemish;
+  EXPECT_EQ(spotPixels, 0);
+  EXPECT_EQ(testsupport::ColourAt(kept, 10, 10), Skin);
+
+  StartEditor({}, false);
+  AnswerOffer("Return");
+  EXPECT_TRUE(Until(30s, [&] { return !FindWindow("^spot.png\\* - Velora$").empty(); }))
+      << "no unsaved photo named after the original";
+  // What the restored photo holds is what was kept: the next signal keeps
+  // the very same pixels, in the same one copy.
+  ASSERT_EQ(Terminate(), "exit code 0") << ReadText(EditorLog());
+  copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  TVxPixelBuffer again;
+  ReadCopy(copies[0], info, again);
+  EXPECT_EQ(testsupport::PixelBytes(again), testsupport::PixelBytes(kept));
+  EXPECT_EQ(info.DocumentPath, photo.string());
+}
+
+// In plug-in mode the host's image is the host's: a signal leaves the
+// exchange file as it was (the host sees Cancel), and the work is kept in a
+// copy of its own all the same, with no file to propose.
+TEST_F(XServerRecoveryTest, ASignalInPlugInModeLeavesTheHostsImage) {
+  TVxPixelBuffer image(PixelFormat24, {0, 0, 300, 300});
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 300; ++x) {
+      const uint32_t c = x >= 96 && x < 104 && y >= 146 && y < 154 ? Blemish : Skin;
+      uint8_t *p = image.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+    }
+  const fs::path exchange = Dir / "exchange.pspf";
+  ASSERT_TRUE(WriteExchangeFile(exchange.string(), image));
+  const std::string before = ReadText(exchange);
+  StartEditor({exchange.string()});
+  PatchSpot();
+  EXPECT_EQ(Terminate(), "exit code 255") << ReadText(EditorLog());
+  EXPECT_EQ(ReadText(exchange), before);
+  const std::vector<fs::path> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  TVxRecoveryInfo info;
+  TVxPixelBuffer kept;
+  ReadCopy(copies[0], info, kept);
+  EXPECT_EQ(info.DocumentPath, "");
+  EXPECT_EQ(testsupport::ColourAt(kept, 100, 150), Skin);
+}
+
+// The copy made in the background while the user works: saving deletes it,
+// one made after a new change outlives a kill and is offered at the next
+// start, which may discard it.
+TEST_F(XServerRecoveryTest, AnAutosavedCopyOutlivesAKill) {
+  Environment.push_back("VELORA_AUTOSAVE_SECONDS=1");
+  const fs::path photo = WriteSpotPhoto();
+  StartEditor({photo.string()});
+  PatchSpot();
+  ASSERT_TRUE(Until(30s, [&] { return Copies().size() == 1; })) << "no copy in the background";
+  Capture({"xdotool", "windowactivate", "--sync", MainWindow()});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
+  // Saving goes through the Save dialog, which proposes the photo's own
+  // name, and the question whether to replace it.
+  for (const char *window : {"^Save$", "^Velora$"}) {
+    std::string found;
+    ASSERT_TRUE(Until(30s, [&] { return !(found = FindWindow(window)).empty(); })) << window;
+    Capture({"xdotool", "windowactivate", "--sync", found});
+    Capture({"xdotool", "key", "Return"});
+  }
+  EXPECT_TRUE(Until(30s, [&] { return Copies().empty(); })) << "the copy stayed after a save";
+  // A change after the save (undoing to the saved state counts as saved).
+  Capture({"xdotool", "windowactivate", "--sync", MainWindow()});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+z"});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+y"});
+  ASSERT_TRUE(Until(30s, [&] { return Copies().size() == 1; })) << "no copy after the redo";
+  Editor.Kill();
+
+  StartEditor({}, false);
+  AnswerOffer("alt+d");
+  EXPECT_TRUE(Until(30s, [&] { return Copies().empty(); })) << "Discard kept the copy";
+  EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
+}
+
+// Automation answers nobody's question and leaves nothing behind.
+TEST_F(XServerRecoveryTest, AnUnattendedRunNeitherAsksNorKeeps) {
+  const fs::path photo = WriteSpotPhoto();
+  StartEditor({photo.string()});
+  PatchSpot();
+  ASSERT_EQ(Terminate(), "exit code 0");
+  ASSERT_EQ(Copies().size(), 1u);
+  const fs::path script = WriteScript("undo.dsc", "Undo\n");
+  EXPECT_EQ(RunProgram({photo.string(), "--play", script.string(), "--exit-after-play"}, 120s),
+            "exit code 0")
+      << ReadText(EditorLog());
+  EXPECT_EQ(ReadText(EditorLog()).find("Velora kept work"), std::string::npos);
+  EXPECT_EQ(Copies().size(), 1u);
+}
+
+// A full disk where the copies go: said once, and the program goes on.
+class XServerRecoveryFullDiskTest : public XServerRecoveryTest {
+ protected:
+  void SetUp() override {
+    if (!Disk.Mounted()) GTEST_SKIP() << Disk.Why();
+    XServerRecoveryTest::SetUp();
+  }
+  fs::path StateFolder() const override { return Disk.Path(); }
+  testsupport::TinyFileSystem Disk{64 * 1024};
+};
+
+TEST_F(XServerRecoveryFullDiskTest, IsToldOnceAndTheWorkGoesOn) {
+  Environment.push_back("VELORA_AUTOSAVE_SECONDS=1");
+  fs::create_directories(CopyFolder());
+  ASSERT_TRUE(Disk.Fill());
+  const fs::path photo = WriteSpotPhoto();
+  StartEditor({photo.string()});
+  PatchSpot();
+  std::string box;
+  ASSERT_TRUE(Until(30s, [&] { return !(box = FindWindow("^Velora$")).empty(); }))
+      << "the refused copy was not told";
+  Capture({"xdotool", "windowactivate", "--sync", box});
+  Capture({"xdotool", "key", "Return"});
+  ASSERT_TRUE(Until(30s, [&] { return FindWindow("^Velora$").empty(); }));
+  // More changes, more refused copies: nothing more is said, and undo and
+  // redo still work.
+  Capture({"xdotool", "windowactivate", "--sync", MainWindow()});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+z"});
+  ASSERT_TRUE(Until(20s, [&] { return Spot(Blemish).Count >= 16; })) << "undo";
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+y"});
+  ASSERT_TRUE(Until(20s, [&] { return Spot(Blemish).Count == 0; })) << "redo";
+  std::this_thread::sleep_for(3s);
+  EXPECT_TRUE(FindWindow("^Velora$").empty()) << "told again";
+  EXPECT_TRUE(Editor.Running());
+  EXPECT_TRUE(Copies().empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using uitest::ProcessEvents;
 using TLog = std::vector<std::string>;
 
 // Logs every protocol step; keeps one integer in a section of its own.
-class TRecordingModule : public TVxModuleWithControls {
+class TRecordingModule : public TVxModuleWithControls, public IVxSessionEnd {
  public:
   explicit TRecordingModule(QObject *owner) : TVxModuleWithControls(owner) {}
   ~TRecordingModule() override {
@@ -56,6 +56,7 @@ class TRecordingModule : public TVxModuleWithControls {
   }
   void Localize() override { ++Localized; }
   void UpdateControls() override { ++Updates; }
+  void EndSession() override { Log->push_back(Name + ".EndSession"); }
 
   std::string Name;
   TLog *Log = nullptr;
@@ -173,14 +174,36 @@ TEST_F(ApplicationTest, AnUnusableConfigurationPathIsNeitherReadNorReported) {
   EXPECT_TRUE(fs::is_directory(ExpectedConfigFile()));
 }
 
-TEST_F(ApplicationTest, TerminationSignalClosesTheMainWindowAndKeepsTheSettings) {
-  TLog &log = Log;
-  auto *a = AddModule("A", log, 1);
-  AddMainForm();
-  a->OnStart = [] { std::raise(SIGTERM); };
-  App->Run();
-  EXPECT_EQ(log.back(), "A.Save");
-  EXPECT_TRUE(fs::is_regular_file(ExpectedConfigFile()));
+// A logout or shutdown, before the window shows and while it waits for the
+// user: every component keeps its work first, the settings are written, and
+// nothing asks a question (the window would refuse to close here).
+TEST_F(ApplicationTest, TerminationSignalKeepsTheWorkAndTheSettingsWithoutAsking) {
+  for (const bool whileRunning : {false, true}) {
+    SCOPED_TRACE(whileRunning ? "while the window shows" : "at start");
+    TLog log;
+    App.reset();
+    App = std::make_unique<TVxApplication>();
+    TRecordingModule *a = AddModule("A", log, 1);
+    TMainForm *form = AddMainForm();
+    form->OnCloseQuery = [&log](QObject *, bool &canClose) {
+      log.push_back("Asked");
+      canClose = false;
+    };
+    a->OnStart = [whileRunning] {
+      if (whileRunning)
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+      else
+        std::raise(SIGTERM);
+    };
+    App->Run();
+    EXPECT_TRUE(App->IsSessionEnding());
+    // (The settings are read only once a first run has written them.)
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(TLog(log.end() - 4, log.end()),
+              (TLog{"A.Init", "A.Start", "A.EndSession", "A.Save"}));
+    EXPECT_TRUE(fs::is_regular_file(ExpectedConfigFile()));
+    App.reset();  // before the log the module writes into at its end
+  }
 }
 
 TEST_F(ApplicationTest, OwnsComponentsInCreationOrderAndDestroysTheLastFirst) {

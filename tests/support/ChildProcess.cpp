@@ -81,6 +81,8 @@ void TChild::Kill() {
   Pid = -1;
 }
 
+bool TChild::Signal(int number) { return Pid > 0 && !Status && kill(Pid, number) == 0; }
+
 std::string DescribeStatus(int status) {
   if (status == ReapedElsewhere) return "ended, reaped by another";
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));

@@ -36,6 +36,8 @@ class TChild {
   // How it ended, once it has: "exit code 1", "signal 9".
   std::optional<int> Ended() const { return Status; }
   void Kill();
+  // Sends signal number to the child while it runs; false when it has ended.
+  bool Signal(int number);
 
  private:
   pid_t Pid = -1;
