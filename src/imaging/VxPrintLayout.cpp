@@ -29,8 +29,10 @@ std::string FormatFixed(double value, int decimals, char separator) {
   std::string text = buffer;
   if (const size_t dot = text.find('.'); dot != std::string::npos) {
     while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    else text[dot] = separator;
+    if (text.back() == '.')
+      text.pop_back();
+    else
+      text[dot] = separator;
   }
   if (text == "-0") text = "0";
   return text;
@@ -81,9 +83,7 @@ double HiMetricToUnit(int32_t n, TVxPrintUnit unit) {
 
 namespace printtext {
 
-std::string FormatMeasure(double value, char separator) {
-  return FormatFixed(value, 3, separator);
-}
+std::string FormatMeasure(double value, char separator) { return FormatFixed(value, 3, separator); }
 
 std::string FormatPercent(double percent, char separator) {
   return FormatFixed(percent, 2, separator) + '%';
@@ -180,9 +180,8 @@ void TVxPrintLayout::SetImage(int32_t width, int32_t height, int32_t dotsPerInch
 // from the printable area's corner, so the sheet ends short of its physical
 // size in pixels by that corner's offset.
 TVxPoint TVxPrintLayout::SheetFarCorner() const {
-  return FMapMode.DeviceToLogical(
-      {Clamp32(int64_t{FPage.PhysicalWidth} - FPage.OffsetX),
-       Clamp32(int64_t{FPage.PhysicalHeight} - FPage.OffsetY)});
+  return FMapMode.DeviceToLogical({Clamp32(int64_t{FPage.PhysicalWidth} - FPage.OffsetX),
+                                   Clamp32(int64_t{FPage.PhysicalHeight} - FPage.OffsetY)});
 }
 
 void TVxPrintLayout::Center() {

@@ -99,8 +99,7 @@ class TVxPrintLayout {
   // A field's new text, in `unit` for the four measures: false, with nothing
   // changed, when it is not a number. Scale, width and height keep the
   // image's proportions.
-  bool FieldChanged(TVxPrintField field, std::string_view text, TVxPrintUnit unit,
-                    char separator);
+  bool FieldChanged(TVxPrintField field, std::string_view text, TVxPrintUnit unit, char separator);
   // What the field shows: a measure in `unit`, the scale in percent.
   std::string FieldText(TVxPrintField field, TVxPrintUnit unit, char separator) const;
   // Printed size over natural size, along the image's longer side.

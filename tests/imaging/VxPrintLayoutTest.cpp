@@ -117,7 +117,8 @@ TEST(PrintLayout, KeyFilterAcceptsOnlyWhatMakesANumberOfItsField) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " key " + c.Key);
-    const std::optional<char> inserted = FilterKey(c.Field, c.Text, c.SelStart, c.SelLength, c.Key, ',');
+    const std::optional<char> inserted =
+        FilterKey(c.Field, c.Text, c.SelStart, c.SelLength, c.Key, ',');
     EXPECT_EQ(inserted.value_or('\0'), c.Result);
   }
 }
@@ -128,8 +129,8 @@ TEST(PrintLayout, LeavingAFieldWritesItsNumberInTheShortestForm) {
     const char *Text;
     const char *Normal;
   } cases[] = {
-      {F::Scale, "50", "50%"},       {F::Scale, "050%", "50%"}, {F::Scale, "%", "0%"},
-      {F::Scale, "12,50%", "12,5%"}, {F::Width, "7,", "7"},     {F::Width, "abc", "0"},
+      {F::Scale, "50", "50%"},       {F::Scale, "050%", "50%"},    {F::Scale, "%", "0%"},
+      {F::Scale, "12,50%", "12,5%"}, {F::Width, "7,", "7"},        {F::Width, "abc", "0"},
       {F::Left, "-0", "0"},          {F::Left, "-0,250", "-0,25"}, {F::Height, "", "0"},
   };
   for (const Case &c : cases) {
@@ -192,7 +193,8 @@ TEST(PrintLayout, ScaleWidthAndHeightKeepTheProportionsAndRecentreWhenAsked) {
   // Text that is not a number changes nothing.
   const TVxPrintLayout before = layout;
   for (const char *bad : {"", "-", "1.2.3"}) {
-    for (const F field : {F::Left, F::Scale, F::Width}) EXPECT_FALSE(layout.FieldChanged(field, bad, U::Millimetres, '.'));
+    for (const F field : {F::Left, F::Scale, F::Width})
+      EXPECT_FALSE(layout.FieldChanged(field, bad, U::Millimetres, '.'));
   }
   EXPECT_EQ(layout.Left, before.Left);
   EXPECT_EQ(layout.Width, before.Width);
