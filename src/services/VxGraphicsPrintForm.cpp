@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,7 +63,8 @@ TVxGraphicsPrintForm::TVxGraphicsPrintForm(TVxPrinter &printer, QWidget *parent)
 }
 
 void TVxGraphicsPrintForm::CreateControls() {
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   PositionAndSizeGroupBox = new QGroupBox(this);
   auto *grid = new QGridLayout(PositionAndSizeGroupBox);
   const auto row = [&](int r, const char *name, QLabel *&label, QLineEdit *&edit,
@@ -255,6 +257,9 @@ void TVxGraphicsPrintForm::PrinterButtonClick() {
     accepted = PrinterDialog()(Printer, this);
   } else {
     QPrintDialog dialog(&Printer, this);
+    // It only chooses the printer and its paper here: the print window prints.
+    if (auto *box = dialog.findChild<QDialogButtonBox *>())
+      if (QPushButton *ok = box->button(QDialogButtonBox::Ok)) ok->setText(Text(1));
     accepted = dialog.exec() == QDialog::Accepted;
   }
   if (!accepted) return;
