@@ -48,6 +48,9 @@ const TVxHiMetric &TVxPrinter::GetMapMode() {
 bool TVxPrinter::HasPrinters() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 bool TVxPrinter::PrintBitmap(const TVxBitmap &bitmap, const TVxRect &dest, const QString &title) {
+  // The job is made before it is handed over, and a refused hand-over is not
+  // reported back: a printer that is gone by now fails here instead.
+  if (QPrinterInfo(*this).isNull()) return false;
   setDocName(title);
   QPainter painter;
   if (!painter.begin(this)) return false;

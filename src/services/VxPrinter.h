@@ -36,8 +36,9 @@ class TVxPrinter : public QPrinter {
   static bool HasPrinters();
 
   // One job titled `title` with the whole bitmap stretched into dest
-  // (printer pixels from the printable area's corner). False when the job
-  // could not be started or the image not drawn; nothing is sent then.
+  // (printer pixels from the printable area's corner). False when the
+  // printer is no longer there, or the job could not be started or the
+  // image not drawn; nothing is sent then.
   bool PrintBitmap(const TVxBitmap &bitmap, const TVxRect &dest, const QString &title);
 
  private:

@@ -299,6 +299,14 @@ TEST_F(PrintTest, WindowFiltersKeysNormalisesFieldsAndAsksBeforePrintingOffThePa
     EXPECT_EQ(form.WidthEdit->text(), "18,45");  // 209.9 - 2 x 12.7 mm, in cm
     QTest::mouseClick(form.PrinterButton, Qt::LeftButton);
     EXPECT_EQ(form.WidthEdit->text(), "19,05");  // 215.9 - 2 x 12.7 mm, in cm
+
+    // A printer gone meanwhile is said to have failed; the window stays.
+    Server().Stop();
+    Messages.clear();
+    QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith("The image could not be sent to the printer."));
+    EXPECT_NE(form.result(), QDialog::Accepted);
   }));
   EXPECT_FALSE(fs::exists(Server().Output()));
   // Where the locale measures in inches, so does the window.
