@@ -97,9 +97,12 @@ TCupsTestServer::TCupsTestServer(const fs::path &root) : Root(root) {
 bool TCupsTestServer::Start(std::string &why) {
   if (Daemon.Running()) return true;
   fs::remove(Root / "cups.sock");
-  Daemon = TChild({"/usr/sbin/cupsd", "-f", "-c", (Root / "conf" / "cupsd.conf").string(), "-s",
-                   (Root / "conf" / "cups-files.conf").string()},
-                  nullptr);
+  // Ended with the test even when the test itself is killed or crashes, so
+  // that no scheduler outlives it.
+  Daemon = TChild(
+      {"/usr/bin/setpriv", "--pdeathsig", "KILL", "--", "/usr/sbin/cupsd", "-f", "-c",
+       (Root / "conf" / "cupsd.conf").string(), "-s", (Root / "conf" / "cups-files.conf").string()},
+      nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     if (!Daemon.Running()) {
