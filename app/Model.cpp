@@ -6,6 +6,7 @@
 #include "app/CommonData.h"
 #include "editor/VxDemonstration.h"
 #include "editor/VxGraphicsEditor.h"
+#include "editor/VxGraphicsPrintModule.h"
 #include "editor/VxRecovery.h"
 #include "framework/VxApplication.h"
 #include "framework/VxMainForm.h"
@@ -91,6 +92,9 @@ void TModule::DataModuleCreate() {
       !std::filesystem::is_directory(demo) && std::filesystem::is_directory(shared))
     demo = shared.lexically_normal();
   editor->DemoFolder = QString::fromStdString(demo.string()) + QStringLiteral("/");
+
+  TVxGraphicsPrintModule *print = nullptr;
+  application->CreateModule(print);
 
   TVxDemonstrationModule *demonstrations = nullptr;
   application->CreateModule(demonstrations);

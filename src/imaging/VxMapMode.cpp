@@ -55,6 +55,18 @@ void TVxHiMetric::SetupForPrinter(const TVxDeviceMetrics &device) {
   LogOrgY = 0;
 }
 
+void TVxHiMetric::SetupForResolution(int32_t dotsPerInchX, int32_t dotsPerInchY, int32_t offsetX,
+                                     int32_t offsetY) {
+  DevExtX = dotsPerInchX;
+  DevExtY = dotsPerInchY;
+  DevOrgX = -offsetX;
+  DevOrgY = -offsetY;
+  LogExtX = 2540;
+  LogExtY = 2540;
+  LogOrgX = 0;
+  LogOrgY = 0;
+}
+
 int32_t CentimetresToHiMetric(double cm) { return ToHiMetric(cm, 1000.0); }
 double HiMetricToCentimetres(int32_t n) { return n / 1000.0; }
 int32_t InchesToHiMetric(double inches) { return ToHiMetric(inches, 2540.0); }

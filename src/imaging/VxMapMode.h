@@ -41,6 +41,12 @@ struct TVxDeviceMetrics {
 class TVxHiMetric : public TVxMapMode {
  public:
   void SetupForPrinter(const TVxDeviceMetrics &device);
+  // The same mapping from the printer's dots per inch. A printable size in
+  // whole millimetres is off by up to half a millimetre, which stretches or
+  // shrinks a full-page print by a few tenths of a millimetre; the resolution
+  // gives the exact ratio.
+  void SetupForResolution(int32_t dotsPerInchX, int32_t dotsPerInchY, int32_t offsetX,
+                          int32_t offsetY);
 };
 
 int32_t CentimetresToHiMetric(double cm);
