@@ -68,7 +68,7 @@ const TProductTool ToolTable[] = {
 
 // The product's addresses on the web.
 constexpr const char *ProductWebPage = "https://www.velora.example/";
-constexpr const char *SupportPage = "https://www.velora.example/support/";
+constexpr const char *SupportPage = "https://support.velora.example/";
 constexpr const char *UpdateFile = "https://www.velora.example/update/velora.ini";
 constexpr const char *ProductVersion = "2.2.8";
 

@@ -112,6 +112,8 @@ void TVxHelp::UpdateCheckFinished() {
   if (UpdateProgress) {
     UpdateProgress->disconnect(this);
     UpdateProgress->disconnect(Updater);
+    // Gone before the message box shows.
+    UpdateProgress->hide();
     UpdateProgress->deleteLater();
     UpdateProgress = nullptr;
   }

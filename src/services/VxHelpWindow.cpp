@@ -95,6 +95,13 @@ std::vector<std::pair<QString, QString>> TVxHelpBook::IndexEntries() const {
   std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
     return QString::localeAwareCompare(a.first.toLower(), b.first.toLower()) < 0;
   });
+  // A page's title is often one of its words too: one entry is enough.
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const auto &a, const auto &b) {
+                              return a.second == b.second &&
+                                     a.first.compare(b.first, Qt::CaseInsensitive) == 0;
+                            }),
+                entries.end());
   return entries;
 }
 
@@ -174,6 +181,11 @@ TVxHelpWindow::TVxHelpWindow(QString helpFolder, QWidget *parent)
   connect(IndexEdit, &QLineEdit::returnPressed, this,
           [this, openItem] { openItem(IndexList->currentItem()); });
   connect(SearchEdit, &QLineEdit::textChanged, this, &TVxHelpWindow::FillSearch);
+  // The index and the search are typed into at once.
+  connect(NavigationTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == 1) IndexEdit->setFocus();
+    if (tab == 2) SearchEdit->setFocus();
+  });
   connect(Browser, &QTextBrowser::sourceChanged, this, &TVxHelpWindow::PageChanged);
 }
 

@@ -401,7 +401,7 @@ TEST(HelpPages, EveryLanguageHasEveryPageAndNoBrokenLink) {
       static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
       for (auto it = href.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
         const QString link = it.next().captured(1);
-        if (link.startsWith(QStringLiteral("https://www.velora.example/"))) continue;
+        if (link.startsWith(QStringLiteral("https://"))) continue;
         EXPECT_TRUE(book->PageNamed(link)) << "broken link " << link.toStdString();
       }
     }
