@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """The web site of the update check tests, on 127.0.0.1 only.
 
-Usage: UpdateServer.py FOLDER LOG
+Usage: UpdateServer.py FOLDER LOG [CERTIFICATE]
 Serves the files of FOLDER; a missing file is 404; any path under /silent/
 is accepted and never answered. Every request's path and query go to LOG, one
-line each. The port goes to standard output once the server listens.
+line each. With CERTIFICATE (a PEM file holding the certificate and its
+key) it speaks HTTPS. The port goes to standard output once the server
+listens.
 """
 import http.server
 import os
+import ssl
 import sys
 import threading
 
 folder, log = sys.argv[1], sys.argv[2]
+certificate = sys.argv[3] if len(sys.argv) > 3 else None
 log_lock = threading.Lock()
 
 
@@ -40,5 +44,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if certificate:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()

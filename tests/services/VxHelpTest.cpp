@@ -63,6 +63,9 @@ struct TMessage {
 
 class UpdateCheckTest : public uitest::UiTest {
  protected:
+  // Serves over HTTPS, with a certificate no authority signed.
+  virtual bool Secure() const { return false; }
+
   void SetUp() override {
     UiTest::SetUp();
     uitest::UseProgramLanguages(1033);
@@ -72,11 +75,13 @@ class UpdateCheckTest : public uitest::UiTest {
     setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
     const int output = open((Dir / "port").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(output, 0);
-    Server = testsupport::TChild(
-        {"python3",
-         (fs::path(VELORA_SOURCE_DIR) / "tests" / "services" / "UpdateServer.py").string(),
-         (Dir / "site").string(), (Dir / "requests").string()},
-        nullptr, output);
+    std::vector<std::string> command = {
+        "python3",
+        (fs::path(VELORA_SOURCE_DIR) / "tests" / "services" / "UpdateServer.py").string(),
+        (Dir / "site").string(), (Dir / "requests").string()};
+    if (Secure())
+      command.push_back((fs::path(VELORA_TEST_DATA_DIR) / "services" / "self-signed.pem").string());
+    Server = testsupport::TChild(command, nullptr, output);
     close(output);
     ASSERT_TRUE(Server.Started());
     for (int i = 0; i < 500 && Port == 0; ++i) {
@@ -108,7 +113,10 @@ class UpdateCheckTest : public uitest::UiTest {
   }
 
   QString Site(const std::string &path) const {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(Port).arg(QString::fromStdString(path));
+    return QStringLiteral("%1://127.0.0.1:%2/%3")
+        .arg(QLatin1String(Secure() ? "https" : "http"))
+        .arg(Port)
+        .arg(QString::fromStdString(path));
   }
 
   // Runs one check of `address` to its end; the message it showed.
@@ -211,6 +219,20 @@ TEST_F(UpdateCheckTest, AFailedDownloadIsReportedAsAFailure) {
     EXPECT_EQ(message.Caption, Text(107));
     EXPECT_EQ(message.Flags, MbOk | MbIconError);
   }
+}
+
+class SecureUpdateCheckTest : public UpdateCheckTest {
+ protected:
+  bool Secure() const override { return true; }
+};
+
+// The certificate is checked: a site whose certificate nobody vouches for
+// gives no answer, however newer the version it publishes.
+TEST_F(SecureUpdateCheckTest, ACertificateNobodySignedIsRefused) {
+  Publish("velora.ini", "[Velora]\nVersion=9.0\n");
+  const TMessage message = Check(Site("velora.ini"));
+  EXPECT_EQ(message.Text.toStdString(), FormattedText(5900, Text(5904)).toStdString());
+  EXPECT_TRUE(Opened.isEmpty());
 }
 
 TEST_F(UpdateCheckTest, EveryCheckAsksForADistinctAddress) {
