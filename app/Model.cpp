@@ -10,7 +10,10 @@
 #include "editor/VxRecovery.h"
 #include "framework/VxApplication.h"
 #include "framework/VxMainForm.h"
+#include "framework/VxText.h"
 #include "platform/ProgramPath.h"
+#include "services/VxAbout.h"
+#include "services/VxHelp.h"
 #include "tools/VxAdjustmentTool.h"
 #include "tools/VxAntiAgingTool.h"
 #include "tools/VxCrop2PlusTool.h"
@@ -66,6 +69,42 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxSkewingTool>, .ImageIndex = 44},
 };
 
+// The product's addresses on the web.
+constexpr const char *ProductWebPage = "https://www.velora.example/";
+constexpr const char *SupportPage = "https://support.velora.example/";
+constexpr const char *UpdateFile = "https://www.velora.example/update/velora.ini";
+constexpr const char *ProductVersion = "2.2.8";
+
+using TLabel = TVxAboutLabelInfo;
+const TVxAboutLabelInfo AboutLabels[] = {
+    {.Kind = TVxAboutText::String,
+     .String = [] { return Text(156); },
+     .Flags = TLabel::Bold,
+     .Left = 96,
+     .Top = 96,
+     .Tab = TLabel::EveryTab},
+    {.Kind = TVxAboutText::Version,
+     .Flags = TLabel::Bold | TLabel::SameLine,
+     .Tab = TLabel::EveryTab},
+    {.Kind = TVxAboutText::String,
+     .String = [] { return Text(54); },
+     .Flags = TLabel::RightJustify | TLabel::Colon,
+     .Left = 16,
+     .Top = 132,
+     .Width = 75},
+    {.Literal = ProductWebPage, .Flags = TLabel::Link | TLabel::SameLine},
+    {.Kind = TVxAboutText::String,
+     .String = [] { return Text(56); },
+     .Flags = TLabel::RightJustify | TLabel::Colon,
+     .Width = 75,
+     .Spacing = 0.5F},
+    {.Literal = SupportPage, .Flags = TLabel::Link | TLabel::SameLine},
+    {.Kind = TVxAboutText::String,
+     .String = [] { return Text(5914); },
+     .Top = 275,
+     .Tab = TLabel::EveryTab},
+};
+
 }  // namespace
 
 std::span<const TProductTool> ProductTools() { return ToolTable; }
@@ -96,10 +135,23 @@ void TModule::DataModuleCreate() {
   TVxGraphicsPrintModule *print = nullptr;
   application->CreateModule(print);
 
+  TVxHelp *help = nullptr;
+  application->CreateModule(help);
+  help->ProductCode = QStringLiteral("Velora");
+  help->ProductVersion = QString::fromLatin1(ProductVersion);
+  help->ProductLanguage = QStringLiteral("English");
+  help->ProductWebPage = QString::fromLatin1(ProductWebPage);
+  help->UpdateAddress = QString::fromLatin1(UpdateFile);
+
   TVxDemonstrationModule *demonstrations = nullptr;
   application->CreateModule(demonstrations);
   demonstrations->DemoFolder = editor->DemoFolder;
   demonstrations->ShowAtStartup = true;
+
+  TVxAbout *about = nullptr;
+  application->CreateModule(about);
+  about->AboutInfo.VersionText = help->ProductVersion;
+  about->SetAboutInfo(AboutLabels, int32_t(std::size(AboutLabels)), QStringLiteral("About"));
 
   // Keeps recovery copies of unsaved work and offers them back.
   TVxRecoveryModule *recovery = nullptr;

@@ -83,6 +83,9 @@ class TVxFrame : public QFrame, public TVxFormModule {
 template <class T, class... A>
 T *CreateOwned(A &&...args) {
   T *created = new T(std::forward<A>(args)...);
-  created->Initialize();
+  // A constructor that asked for a size hint was polished, and initialized,
+  // already: a second pass would subscribe it twice and leave one
+  // subscription behind it.
+  if (!created->IsInitialized()) created->Initialize();
   return created;
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 #include <span>
@@ -14,6 +15,8 @@
 #include "framework/VxMainForm.h"
 #include "framework/VxProgressMeter.h"
 #include "framework/VxText.h"
+#include "services/VxAbout.h"
+#include "services/VxHelp.h"
 #include "support/DemoWordChecks.h"
 #include "support/UiFixture.h"
 #include "tools/VxAntiAgingTool.h"
@@ -231,6 +234,40 @@ TEST_F(ProductAssemblyTest, TheModulesGoWithTheApplicationAndLaterProgressStepsA
   App.reset();
   EXPECT_EQ(Module, nullptr);
   ProgressMeter().Step();  // nobody watches now: nothing happens
+}
+
+// The help items come before the demonstrations' and the about item last;
+// the product's about box shows its version on the title's line and its two
+// addresses by their hosts.
+TEST_F(ProductAssemblyTest, TheHelpMenuEndsWithTheProductsAboutBox) {
+  int help = -1, demonstrations = -1, about = -1;
+  for (int i = 0; i < App->ComponentCount(); ++i) {
+    QObject *component = App->Component(i);
+    if (qobject_cast<TVxHelp *>(component)) help = i;
+    if (qobject_cast<TVxDemonstrationModule *>(component)) demonstrations = i;
+    if (qobject_cast<TVxAbout *>(component)) about = i;
+  }
+  ASSERT_TRUE(help >= 0 && about >= 0);
+  EXPECT_LT(help, demonstrations);
+  EXPECT_LT(demonstrations, about);
+  auto *aboutModule = qobject_cast<TVxAbout *>(App->Component(about));
+  EXPECT_EQ(MainForm()->HelpMenuItem->actions().last(), aboutModule->AboutMenuItem);
+  EXPECT_EQ(qobject_cast<TVxHelp *>(App->Component(help))->ProductVersion, QStringLiteral("2.2.8"));
+
+  QStringList texts;
+  bool sameLine = false;
+  QTimer::singleShot(0, [&] {
+    TVxAboutForm *form = aboutModule->Form;
+    ASSERT_NE(form, nullptr);
+    for (TVxAboutLabel *label : form->Labels) texts << label->text();
+    sameLine = form->Labels.size() > 1 && form->Labels[1]->y() == form->Labels[0]->y();
+    form->close();
+  });
+  aboutModule->ShowAbout();
+  EXPECT_EQ(texts, (QStringList{Text(156), QStringLiteral("2.2.8"), Text(54) + QLatin1Char(':'),
+                                QStringLiteral("www.velora.example"), Text(56) + QLatin1Char(':'),
+                                QStringLiteral("support.velora.example"), Text(5914)}));
+  EXPECT_TRUE(sameLine);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ class TCountingForm : public TCounting<TVxForm> {
 
 using TCountingFrame = TCounting<TVxFrame>;
 
+// A form whose constructor polishes it, as asking a style for a size does.
+class TPolishedForm : public TCountingForm {
+ public:
+  TPolishedForm() { ensurePolished(); }
+};
+
 using FormsTest = uitest::UiTest;
 
 TEST_F(FormsTest, AFormNotOwnedByTheApplicationIsLocalizedBeforeItShows) {
@@ -52,7 +58,14 @@ TEST_F(FormsTest, AFormNotOwnedByTheApplicationIsLocalizedBeforeItShows) {
   EXPECT_EQ(plain->Localized, 1);
   delete plain;
 
-  // Neither left a subscription behind.
+  // One polished in its constructor is initialized once all the same.
+  auto *polished = CreateOwned<TPolishedForm>();
+  EXPECT_EQ(polished->Localized, 1);
+  App->DoIdle();
+  EXPECT_EQ(polished->Updates, 1);
+  delete polished;
+
+  // None left a subscription behind.
   Localizer().SetLanguage(1033);
   App->DoIdle();
 }
