@@ -141,15 +141,15 @@ TEST(ReplaceFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
 
   const std::string gone = std::to_string(EndedProcess());
   const std::string kept[] = {
-      ".photo.jpg.~velora-1-abc123",                    // its maker lives
+      ".photo.jpg.~velora-1-abc123",                                 // its maker lives
       ".photo.jpg.~velora-" + std::to_string(getpid()) + "-abc123",  // ours, being written
-      ".photo.jpg.abc123",                              // somebody else's kind of name
-      ".photo.jpg.~velora-" + gone + "-ABC123",         // not a name we make
+      ".photo.jpg.abc123",                                           // somebody else's kind of name
+      ".photo.jpg.~velora-" + gone + "-ABC123",                      // not a name we make
       ".photo.jpg.~velora-" + gone + "-abc12",
       ".photo.jpg.~velora--abc123",
-      "photo.jpg.~velora-" + gone + "-abc123",          // not hidden
-      ".locked.~velora-" + gone + "-abc123",            // somebody holds its lock
-      ".folder.~velora-" + gone + "-abc123",            // not a file
+      "photo.jpg.~velora-" + gone + "-abc123",  // not hidden
+      ".locked.~velora-" + gone + "-abc123",    // somebody holds its lock
+      ".folder.~velora-" + gone + "-abc123",    // not a file
       ".link.~velora-" + gone + "-abc123",
   };
   for (const std::string &name : kept) std::ofstream(dir / name) << "x";
