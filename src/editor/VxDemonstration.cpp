@@ -509,7 +509,13 @@ void TVxDemonstrationModule::EndBeforePlay() {
 }
 
 void TVxDemonstrationModule::PlayCommandLine() {
-  if (CommandLine.ExitAfterPlay && FailedBeforePlay) return EndBeforePlay();
+  // A photo named on the command line that was not opened (missing, a
+  // folder) leaves nothing the demonstration could work on either.
+  const TVxApplication *application = Application();
+  const auto *editor = application ? application->Find<TVxEditor>() : nullptr;
+  if (CommandLine.ExitAfterPlay &&
+      (FailedBeforePlay || (editor && !editor->StartFailureText().isEmpty())))
+    return EndBeforePlay();
   // The pointer moves to controls on the screen: wait until the window is there.
   if (WaitForMainWindow(&TVxDemonstrationModule::PlayCommandLine)) return;
   TVxDemoScript script;
