@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/CommonData.h"
@@ -11,6 +13,34 @@
 #include "editor/VxDemonstration.h"
 #include "framework/VxApplication.h"
 #include "framework/VxFileNames.h"
+#include "settings/VxLocalizer.h"
+
+namespace {
+
+// Without a usable language file every caption, button and message would be
+// blank. Said in words that need no language file: which folders were
+// searched and which files were rejected, and why.
+bool LanguagesUsable(bool unattended) {
+  const TVxLocalizer &localizer = Localizer();
+  if (localizer.HasLanguage()) {
+    for (const TVxRejectedLanguageFile &file : localizer.RejectedFiles())
+      std::fprintf(stderr, "velora: the language file %s is not used: %s.\n",
+                   file.Path.lexically_normal().c_str(), file.Reason.c_str());
+    return true;
+  }
+  const std::string text =
+      "Velora cannot start: it has no usable language file, so every menu, button and "
+      "message would be blank.\n" +
+      localizer.Diagnosis() +
+      "\nInstall Velora again, or put its language files (English.ini, Deutsch.ini) into "
+      "one of these folders.";
+  std::fprintf(stderr, "velora: %s\n", text.c_str());
+  if (!unattended)
+    QMessageBox::critical(nullptr, QStringLiteral("Velora"), QString::fromStdString(text));
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   // Our demonstration options leave the command line before the toolkit and
@@ -37,6 +67,7 @@ int main(int argc, char **argv) {
   QStringList left;
   for (int i = 0; i < restCount; ++i) left << FileNameFromBytes(rest[static_cast<size_t>(i)]);
   SetProgramArguments(left);
+  if (!LanguagesUsable(demonstration.ExitAfterPlay)) return 1;
   TVxApplication application;
   application.SetTitle(QStringLiteral("Velora"));
   application.CreateForm(CommonDataModule);

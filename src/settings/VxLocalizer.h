@@ -86,6 +86,13 @@ struct TVxLanguage {
   std::filesystem::path Path;
 };
 
+// A language file the localizer could not use, and why (in English: it is
+// said when no language can be).
+struct TVxRejectedLanguageFile {
+  std::filesystem::path Path;
+  std::string Reason;
+};
+
 class TVxLocalizer {
  public:
   // Reads every "*.ini" file of the folders, folder by folder and by file name
@@ -116,6 +123,16 @@ class TVxLocalizer {
   // unchanged (and the result false) when there is none.
   bool GetLanguageName(uint16_t id, std::u16string &name) const;
 
+  // Whether there is a language to show the program's texts in.
+  bool HasLanguage() const { return DefaultId != 0; }
+  // The folders looked in, and the "*.ini" files in them that are no usable
+  // language: unreadable, larger than 16 MiB, UTF-16, without a LangId of 1
+  // to 65535, or without numbered texts in their [Strings] section.
+  const std::vector<std::filesystem::path> &SearchedFolders() const { return Folders; }
+  const std::vector<TVxRejectedLanguageFile> &RejectedFiles() const { return Rejected; }
+  // All of that in English, one item a line, for when no language is usable.
+  std::string Diagnosis() const;
+
   // Calls the method at once, then after every language change.
   void SubscribeLocalize(const TVxMethod &method);
   // Removes the last subscription of that method.
@@ -124,6 +141,8 @@ class TVxLocalizer {
  private:
   const TVxLanguage *FindLanguage(uint16_t id) const;
   std::vector<TVxLanguage> Languages;
+  std::vector<std::filesystem::path> Folders;
+  std::vector<TVxRejectedLanguageFile> Rejected;
   uint16_t DefaultId = 0;
   uint16_t CurrentId = 0;
   TVxLocalStringList DefaultStrings;

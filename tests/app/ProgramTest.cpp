@@ -46,8 +46,9 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program with arguments; its standard error goes to ErrorLog().
-  pid_t Start(const std::vector<std::string> &arguments = {}) {
-    std::vector<std::string> words = {VELORA_PROGRAM};
+  pid_t Start(const std::vector<std::string> &arguments = {},
+              const std::string &program = VELORA_PROGRAM) {
+    std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &word : words) argv.push_back(word.data());
@@ -57,7 +58,7 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrorLog().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, VELORA_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -99,6 +100,11 @@ class ProgramTest : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
+  }
+
+  std::string Said() const {
+    std::ifstream in(ErrorLog());
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   fs::path ConfigFile() const { return Dir / "config/velora/velora.cfg"; }
@@ -303,6 +309,46 @@ TEST_F(ProgramTest, APhotoOnTheCommandLineOpensByItsBytesAndADamagedOneSaysSo) {
     // The photo was there to be saved.
     EXPECT_TRUE(fs::is_regular_file(out));
   }
+}
+
+// A program whose language files are all unusable would show a window of
+// blank menus and buttons: it names the folders and the files instead and
+// ends with status 1. With one usable file it starts, naming the others.
+TEST_F(ProgramTest, WithoutAUsableLanguageFileTheProgramSaysWhyAndEnds) {
+  const fs::path bin = Dir / "bin";
+  fs::create_directories(bin / "Languages");
+  fs::copy_file(VELORA_PROGRAM, bin / "velora");
+  const std::string program = (bin / "velora").string();
+  const fs::path script = WriteScript("Pause 0.1");
+  const std::vector<std::string> arguments = {"--play", script.string(), "--exit-after-play"};
+
+  std::optional<int> status = Wait(Start(arguments, program), 60s);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  std::string said = Said();
+  EXPECT_NE(said.find("no usable language file"), std::string::npos) << said;
+  EXPECT_NE(said.find((bin / "Languages").string()), std::string::npos) << said;
+
+  std::ofstream(bin / "Languages/English.ini", std::ios::binary)
+      << std::string("\xFF\xFE[\0L\0", 6);  // UTF-16
+  status = Wait(Start(arguments, program), 60s);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  said = Said();
+  EXPECT_NE(said.find("Rejected " + (bin / "Languages/English.ini").string() + ": it is UTF-16"),
+            std::string::npos)
+      << said;
+
+  fs::copy_file(fs::path(VELORA_PROGRAM).parent_path() / "Languages/Deutsch.ini",
+                bin / "Languages/Deutsch.ini");
+  status = Wait(Start(arguments, program), 60s);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  said = Said();
+  EXPECT_NE(said.find("the language file " + (bin / "Languages/English.ini").string() +
+                      " is not used: it is UTF-16"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace
