@@ -13,6 +13,7 @@
 #include "editor/VxDemonstration.h"
 #include "framework/VxApplication.h"
 #include "framework/VxFileNames.h"
+#include "framework/VxText.h"
 #include "settings/VxLocalizer.h"
 
 namespace {
@@ -26,6 +27,15 @@ bool LanguagesUsable(bool unattended) {
     for (const TVxRejectedLanguageFile &file : localizer.RejectedFiles())
       std::fprintf(stderr, "velora: the language file %s is not used: %s.\n",
                    file.Path.lexically_normal().c_str(), file.Reason.c_str());
+    if (localizer.DefaultTextsCapped())
+      for (const TVxLanguage &language : localizer.GetLanguages())
+        if (language.Id == localizer.DefaultLanguage()) {
+          std::fprintf(stderr, "velora: %s\n",
+                       FormattedText(5936, QString::fromStdString(language.Path.string()))
+                           .toLocal8Bit()
+                           .constData());
+          break;
+        }
     return true;
   }
   const std::string text =

@@ -187,6 +187,8 @@ const std::string *TVxLocalStringList::Find(int32_t number) const {
   return nullptr;
 }
 
+bool TVxLocalStringList::Has(int32_t number) const { return Positions.contains(number); }
+
 void TVxLocalStringList::Sort() {
   std::stable_sort(Entries.begin(), Entries.end(),
                    [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -198,13 +200,27 @@ void TVxLocalStringList::Clear() {
   Entries.clear();
   Positions.clear();
   IsSorted = false;
+  FCapped = false;
 }
 
 void LoadStrings(const TVxLanguageFile &file, TVxLocalStringList &table) {
   table.Clear();
   for (const auto &[name, value] : file.SectionLines("Strings")) {
     int32_t number = 0;
-    if (ParseWholeNumber(name, number)) table.SetText(number, value);
+    if (!ParseWholeNumber(name, number)) continue;
+    if (table.Count() >= MaxLocalizedTexts && !table.Has(number)) {
+      table.SetCapped();
+      continue;
+    }
+    if (value.size() <= MaxLocalizedText) {
+      table.SetText(number, value);
+      continue;
+    }
+    // Cut where no character is split: before a continuation byte never.
+    size_t cut = MaxLocalizedText;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    table.SetText(number, value.substr(0, cut));
+    table.SetCapped();
   }
   table.Sort();
 }

@@ -62,10 +62,14 @@ class TVxLocalStringList {
   void SetText(int32_t number, std::string text);
   // Binary search when sorted, a linear scan otherwise; null when missing.
   const std::string *Find(int32_t number) const;
+  bool Has(int32_t number) const;
   void Sort();
   void Clear();
   bool Sorted() const { return IsSorted; }
   size_t Count() const { return Entries.size(); }
+  // Whether LoadStrings left texts or parts of texts out (see there).
+  bool Capped() const { return FCapped; }
+  void SetCapped() { FCapped = true; }
 
  private:
   std::vector<std::pair<int32_t, std::string>> Entries;
@@ -73,11 +77,17 @@ class TVxLocalStringList {
   // stays linear however the file is ordered.
   std::unordered_map<int32_t, size_t> Positions;
   bool IsSorted = false;
+  bool FCapped = false;
 };
 
 // Clears the table and fills it from the file's "Strings" section: every line
 // whose name is a whole decimal number (optionally signed); a later line with
-// the same number replaces an earlier one.
+// the same number replaces an earlier one. A text is cut after
+// MaxLocalizedText bytes (at a character's end), and numbers after the first
+// MaxLocalizedTexts are left out: no caption needs more, and a menu text of
+// megabytes costs the toolkit gigabytes. The table is then Capped().
+constexpr size_t MaxLocalizedText = 16 * 1024;
+constexpr size_t MaxLocalizedTexts = 65536;
 void LoadStrings(const TVxLanguageFile &file, TVxLocalStringList &table);
 
 struct TVxLanguage {
@@ -130,6 +140,8 @@ class TVxLocalizer {
   // to 65535, or without numbered texts in their [Strings] section.
   const std::vector<std::filesystem::path> &SearchedFolders() const { return Folders; }
   const std::vector<TVxRejectedLanguageFile> &RejectedFiles() const { return Rejected; }
+  // Whether the default language's file had texts cut or left out.
+  bool DefaultTextsCapped() const { return DefaultStrings.Capped(); }
   // All of that in English, one item a line, for when no language is usable.
   std::string Diagnosis() const;
 

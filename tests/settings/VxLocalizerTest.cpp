@@ -138,6 +138,39 @@ TEST(LocalStringList, LoadsOnlyNumberedLines) {
   EXPECT_EQ(*table.Find(12), "a=b");
 }
 
+// A text of megabytes or a file of hundreds of thousands of texts would cost
+// the program many times its size: texts are cut at a character's end, the
+// numbers past the bound are left out, and the table says so.
+TEST(LocalStringList, LongTextsAndTooManyTextsAreCutAndSaid) {
+  const std::string umlauts = std::string(MaxLocalizedText - 1, 'a') + "\xC3\xA4\xC3\xA4";
+  std::string many;
+  for (size_t i = 0; i <= MaxLocalizedTexts; ++i) many += std::to_string(i) + "=t\n";
+  struct TCase {
+    const char *Name;
+    std::string Strings;
+    bool Capped;
+  };
+  const TCase cases[] = {
+      {"15 MB menu text", "1=" + std::string(15 << 20, 'm') + "\n2=two\n", true},
+      {"a two-byte character across the bound", "1=" + umlauts + "\n2=two\n", true},
+      {"a text as long as may be", "1=" + std::string(MaxLocalizedText, 'm') + "\n2=two\n", false},
+      {"one text too many", many + "2=two\n", true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVxLocalStringList table;
+    LoadStrings(TVxLanguageFile::FromBytes("[Strings]\n" + c.Strings), table);
+    EXPECT_EQ(table.Capped(), c.Capped);
+    ASSERT_NE(table.Find(1), nullptr);
+    EXPECT_LE(table.Find(1)->size(), MaxLocalizedText);
+    EXPECT_LE(table.Count(), MaxLocalizedTexts);
+    EXPECT_EQ(*table.Find(2), "two");  // a number already there still takes its last text
+  }
+  TVxLocalStringList table;
+  LoadStrings(TVxLanguageFile::FromBytes("[Strings]\n1=" + umlauts + "\n"), table);
+  EXPECT_EQ(*table.Find(1), umlauts.substr(0, MaxLocalizedText - 1));  // not half an ä
+}
+
 struct Subscriber {
   TVxLocalizer *Localizer;
   std::vector<std::u16string> Seen;
