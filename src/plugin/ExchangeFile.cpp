@@ -19,9 +19,9 @@ TExchangeStatus CheckHeader(const TExchangeHeader &h, uint64_t fileSize) {
     return TExchangeStatus::Invalid;
   if (static_cast<int64_t>(h.Stride) < static_cast<int64_t>(h.Width) * h.BytesPerPixel)
     return TExchangeStatus::Invalid;
-  if (!ImageSizeAllowed(h.Width, h.Height)) return TExchangeStatus::TooLarge;
   const uint64_t rows = static_cast<uint64_t>(h.Stride) * static_cast<uint64_t>(h.Height);
-  return rows <= fileSize - ExchangePixelOffset ? TExchangeStatus::Ok : TExchangeStatus::Invalid;
+  if (rows > fileSize - ExchangePixelOffset) return TExchangeStatus::Invalid;
+  return ImageSizeAllowed(h.Width, h.Height) ? TExchangeStatus::Ok : TExchangeStatus::TooLarge;
 }
 
 void CopyRowsToBGR(const uint8_t *rows, const TExchangeHeader &h, TVxPixelBuffer &image) {

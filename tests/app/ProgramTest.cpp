@@ -216,6 +216,7 @@ TEST_F(ProgramTest, AnUnattendedRunEndsWithAFailureWhenItsPhotoCannotBeOpened) {
     patch.seekp(20);
     patch.write(reinterpret_cast<const char *>(sizes), sizeof sizes);
   }
+  fs::resize_file(large, ExchangePixelOffset + 20000ull * 60000);  // sparse: the rows fit
   // A JPEG of a few kilobytes that claims 16384 x 16384 pixels.
   std::vector<uint8_t> claiming;
   {

@@ -152,8 +152,10 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
       // The limit of every other image: 2^28 pixels.
       {"20000 x 20000", [](HostFile &f) { large(f, 20000, 20000); }, TExchangeStatus::TooLarge,
        ExchangePixelOffset + 20000ull * 20000 * 3},
-      {"30000 x 50000", [](HostFile &f) { large(f, 30000, 50000); }, TExchangeStatus::TooLarge},
-      {"2^18 + 1 wide", [](HostFile &f) { large(f, (1 << 18) + 1, 1); }, TExchangeStatus::TooLarge},
+      {"30000 x 50000", [](HostFile &f) { large(f, 30000, 50000); }, TExchangeStatus::TooLarge,
+       ExchangePixelOffset + 30000ull * 50000 * 3},
+      {"2^18 + 1 wide", [](HostFile &f) { large(f, (1 << 18) + 1, 1); }, TExchangeStatus::TooLarge,
+       ExchangePixelOffset + ((1ull << 18) + 1) * 3},
   };
   for (const auto &c : cases) {
     TempDir dir;
