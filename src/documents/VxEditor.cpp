@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStackedLayout>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -270,7 +272,11 @@ void TVxEditor::Start() {
     StartFailure = OpenFailure(first, reason);
     std::fprintf(stderr, "velora: %s\n", StartFailure.toLocal8Bit().constData());
   }
-  if (Form && Form->StatusBar) Form->StatusBar->showMessage(StartFailure);
+  // Once the window is up: a message shown before hides no panel, and the
+  // panels would be drawn over it.
+  if (Form && Form->StatusBar)
+    QTimer::singleShot(0, Form->StatusBar,
+                       [bar = Form->StatusBar, text = StartFailure] { bar->showMessage(text); });
 }
 
 QString TVxEditor::OpenFailure(const QString &name, const QString &reason) const {
@@ -445,7 +451,9 @@ int TVxEditor::AskSaveChanges(const QString &name) {
 
 int TVxEditor::AskReplaceDamaged(const QString &name) {
   return Application()
-             ? Application()->MessageBox(FormattedText(5931, name), MbYesNo | MbIconWarning)
+             // What could not be read is lost for good: Enter keeps the file.
+             ? Application()->MessageBox(FormattedText(5931, name),
+                                         MbYesNo | MbIconWarning | MbDefaultButton2)
              : IdNo;
 }
 
