@@ -48,4 +48,26 @@ void BM_RepeatedBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_RepeatedBlock)->Unit(benchmark::kMillisecond);
 
+// An item list of as many items as a loop may have, each range(0) bytes
+// long (10,000 of 1,000 bytes: a 10 MB line). Each pass reads its own item
+// only, so the time per byte stays the same however long the list.
+void BM_LongItemList(benchmark::State &state) {
+  std::string line = "#EACH 0 Pause";
+  for (int i = 0; i < static_cast<int>(TVxDemoLanguage::MaxPasses); ++i)
+    line += " " + std::string(static_cast<size_t>(state.range(0)), 'i');
+  const std::vector<std::string> script = {line};
+  for (auto _ : state) {
+    TVxDemoLanguage language;
+    language.Expand(script, 0);
+    while (!language.IsEmpty()) benchmark::DoNotOptimize(language.Pop());
+  }
+  state.SetComplexityN(static_cast<int64_t>(line.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_LongItemList)
+    ->RangeMultiplier(10)
+    ->Range(1, 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

@@ -69,9 +69,9 @@ void TVxDemoScriptAction::Step() {
 TVxPoint TVxDemoScriptAction::TargetPoint() {
   if (FParams.Count() == 0) return Playback.CursorPoint();
   const TVxVariant x = FParams.GetVariant(0), y = FParams.GetVariant(1);
-  if (IsNumber(x) && IsNumber(y)) return {IntegerOf(x), IntegerOf(y)};
+  if (IsNumber(x) && IsNumber(y)) return Playback.OnScreen({IntegerOf(x), IntegerOf(y)});
   TVxPoint point;
-  if (Playback.ResolvePoint(FParams, point)) return point;
+  if (Playback.ResolvePoint(FParams, point)) return Playback.OnScreen(point);
   Playback.ReportError("Invalid arguments.");
   return Playback.CursorPoint();
 }

@@ -1,5 +1,7 @@
 #include "demo/VxDemoDesktop.h"
 
+#include <QScreen>
+
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCursor>
@@ -30,6 +32,15 @@ TVxDemoDesktop::TVxDemoDesktop(QObject *owner)
         "mouse events to the program's windows instead");
   Pointer = QCursor::pos();
 }
+
+TVxRect TVxDemoDesktop::ScreenBounds() {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect all = screen->virtualGeometry();
+  return {all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+}
+
+void TVxDemoDesktop::Note(const std::string &text) { qInfo("velora: %s", text.c_str()); }
 
 TVxDemoDesktop::~TVxDemoDesktop() {
   while (HiddenCount > 0) ShowPointer(true);

@@ -38,6 +38,8 @@ class TVxDemoDesktop : public QObject, public IVxDemoDevice {
   void MovePointer(TVxPoint screen) override;
   void SendButton(TVxDemoButton button, bool down) override;
   bool ButtonsSwapped() override;
+  TVxRect ScreenBounds() override;
+  void Note(const std::string &text) override;
   void ShowPointer(bool shown) override;
   void EnableTooltips(bool enabled) override;
   void ShowBalloon(TVxPoint point, int32_t corner, const std::u16string &text) override;

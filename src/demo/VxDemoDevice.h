@@ -19,6 +19,11 @@ class IVxDemoDevice {
   virtual void MovePointer(TVxPoint screen) = 0;
   // One physical button event at the pointer's position.
   virtual void SendButton(TVxDemoButton button, bool down) = 0;
+  // The screens the pointer can reach, in screen coordinates; empty when
+  // unknown (nothing is then clamped).
+  virtual TVxRect ScreenBounds() { return {}; }
+  // One line for the program's log.
+  virtual void Note(const std::string &) {}
   // Whether the user swapped the primary and secondary buttons.
   virtual bool ButtonsSwapped() { return false; }
   virtual void ShowPointer(bool shown) = 0;

@@ -48,6 +48,24 @@ std::string Substituted(std::string_view line, std::string_view placeholder,
   return result;
 }
 
+// The word of text at or after at; at moves past it and the blanks after it.
+std::string TokenAt(const std::string &text, size_t &at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  const size_t start = at;
+  while (at < text.size() && !IsBlank(text[at])) ++at;
+  std::string word = text.substr(start, at - start);
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return word;
+}
+
+// How many words text holds, counted up to limit + 1.
+int64_t WordsUpTo(const std::string &text, int64_t limit) {
+  int64_t words = 0;
+  for (size_t i = 0; i < text.size() && words <= limit; ++i)
+    if (!IsBlank(text[i]) && (i == 0 || IsBlank(text[i - 1]))) ++words;
+  return words;
+}
+
 }  // namespace
 
 std::string TVxDemoLanguage::NextToken(std::string &text) {
@@ -134,7 +152,7 @@ void TVxDemoLanguage::QueuePass() {
     value = std::to_string(passes.Next);
     passes.Next += passes.Step;
   } else {
-    value = NextToken(passes.Items);
+    value = TokenAt(passes.Items, passes.ItemAt);
   }
   for (size_t i = 0; i < passes.Lines.size(); ++i) {
     const std::string &line = passes.Lines[i];
@@ -145,7 +163,7 @@ void TVxDemoLanguage::QueuePass() {
   }
   const bool more =
       passes.Counted ? (passes.Step > 0 ? passes.Next <= passes.Last : passes.Next >= passes.Last)
-                     : !passes.Items.empty();
+                     : passes.ItemAt < passes.Items.size();
   if (!more || passes.Once) Pending.reset();
 }
 
@@ -230,9 +248,19 @@ void TVxDemoLanguage::Each(std::string text) {
   if (upper == "MOUSEMOVE" || upper == "MOUSECURVEDMOVE") command += " Image,";
   if (text.empty()) return;
   TPasses passes;
+  if (!ItemList(std::move(text), passes)) return;
   passes.Lines = {"Pause " + pause, command + " "};
-  passes.Items = std::move(text);
   Start(std::move(passes));
+}
+
+bool TVxDemoLanguage::ItemList(std::string text, TPasses &passes) {
+  if (WordsUpTo(text, MaxPasses) > MaxPasses) {
+    LastError = "The loop has more than " + std::to_string(MaxPasses) + " passes.";
+    return false;
+  }
+  passes.Items = std::move(text);
+  passes.ItemAt = 0;
+  return true;
 }
 
 std::vector<std::string> TVxDemoLanguage::Body(const std::vector<std::string> &lines,
@@ -265,11 +293,15 @@ void TVxDemoLanguage::DoFor(std::string text, const std::vector<std::string> &li
 void TVxDemoLanguage::DoEach(std::string text, const std::vector<std::string> &lines,
                              int32_t index) {
   TPasses passes;
+  if (!text.empty() && !ItemList(std::move(text), passes)) {
+    // The block is skipped as a whole rather than played as plain lines.
+    FindBlockEnd(index + 1, lines, "#OD");
+    return;
+  }
   passes.Lines = Body(lines, index);
-  if (passes.Lines.empty() || text.empty()) return;
+  if (passes.Lines.empty() || passes.Items.empty()) return;
   passes.Use = TPasses::TValue::Substituted;
   passes.Placeholder = "#EACH";
-  passes.Items = std::move(text);
   passes.Once = static_cast<size_t>(ResumeLine) >= lines.size();
   Start(std::move(passes));
 }

@@ -41,8 +41,9 @@ class TVxDemoLanguage {
   // The lines queued now: of a loop, the pass being played.
   const std::deque<std::string> &Queued() const { return Output; }
 
-  // More passes than any tutorial needs; a larger loop is a typing error
-  // that would keep the demonstration running for hours.
+  // More passes than any tutorial needs; a larger loop (a counter's range or
+  // an item list) is a typing error that would keep the demonstration running
+  // for hours.
   static constexpr int64_t MaxPasses = 10000;
 
   // Cuts the first word off text. Blanks are TAB and space only; leading
@@ -63,8 +64,10 @@ class TVxDemoLanguage {
     std::string Placeholder;
     bool Counted = false;
     int64_t Next = 0, Last = 0, Step = 1;
-    // The item words not used yet.
+    // The item words; those from ItemAt on are not used yet. The list is
+    // read forward, never shortened, so a pass costs its own item only.
     std::string Items;
+    size_t ItemAt = 0;
     // A block without its terminator plays one pass.
     bool Once = false;
   };
@@ -85,6 +88,8 @@ class TVxDemoLanguage {
   // when a word is not a decimal integer, the step is 0 or there are more
   // than MaxPasses passes.
   bool Counter(std::string &text, TPasses &passes);
+  // Items into passes; false (with LastError set) for more than MaxPasses.
+  bool ItemList(std::string text, TPasses &passes);
   // Queues the first pass now, the others as the queue drains.
   void Start(TPasses passes);
   void QueuePass();

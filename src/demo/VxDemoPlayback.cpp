@@ -106,9 +106,25 @@ bool TVxDemoPlayback::Start(int32_t index) {
   FLineIndex = static_cast<uint32_t>(std::max(index, 0));
   FCursorPoint = FDevice.PointerPosition();
   FCurrentAction.reset();
+  ClampNoted = false;
   HandlersInstalled = true;
   FDevice.BeginPlaying();
   return true;
+}
+
+TVxPoint TVxDemoPlayback::OnScreen(TVxPoint point) {
+  const TVxRect screen = FDevice.ScreenBounds();
+  if (screen.IsEmpty() || screen.Contains(point.X, point.Y)) return point;
+  const TVxPoint clamped{std::clamp(point.X, screen.Left, screen.Right - 1),
+                         std::clamp(point.Y, screen.Top, screen.Bottom - 1)};
+  if (!ClampNoted) {
+    ClampNoted = true;
+    FDevice.Note("a demonstration moved the pointer to " + std::to_string(point.X) + ", " +
+                 std::to_string(point.Y) + ", off the screen; it goes to " +
+                 std::to_string(clamped.X) + ", " + std::to_string(clamped.Y) +
+                 " instead (and so does every later target off the screen)");
+  }
+  return clamped;
 }
 
 bool TVxDemoPlayback::Tick() {

@@ -87,6 +87,10 @@ class TVxDemoPlayback {
   TVxPoint CursorPoint() const { return FCursorPoint; }
   void MoveCursorTo(TVxPoint point);
   bool ResolvePoint(const TVxProperties &params, TVxPoint &point);
+  // The point moved onto the screen: a move's time grows with its distance,
+  // so a target far off it would keep the demonstration moving for days.
+  // The first clamp of a playback is noted in the log.
+  TVxPoint OnScreen(TVxPoint point);
   bool LeftButtonDown() const { return FLeftButtonDown; }
   void SetLeftButtonDown(bool down) { FLeftButtonDown = down; }
   // A logical button event, mapped through the user's button swap.
@@ -103,6 +107,7 @@ class TVxDemoPlayback {
   TVxDemoScriptAction *CurrentAction() const { return FCurrentAction.get(); }
 
  private:
+  bool ClampNoted = false;
   void TickPlaying();
   void NextAction();
   void ReleaseButtons();

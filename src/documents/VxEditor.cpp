@@ -1,16 +1,24 @@
 #include "documents/VxEditor.h"
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStackedLayout>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <variant>
 
 #include "base/VxProperties.h"
 #include "demo/VxDemoRecorder.h"
 #include "framework/VxApplication.h"
+#include "framework/VxFileNames.h"
 #include "framework/VxMainForm.h"
 #include "framework/VxText.h"
 
@@ -80,13 +88,17 @@ bool TVxDocument::LoadFromFile(const QString &name) {
   FFileName = name;
   FFormat = format;
   NotifyChanged();
-  SetSaved(true);
+  // What shows is not what the file holds: closing asks, and saving over it
+  // asks too.
+  ReadDamaged = !formats->LastLoad().Damage.isEmpty();
+  SetSaved(!ReadDamaged);
   return true;
 }
 
 bool TVxDocument::SaveToFile(const QString &name, int32_t format) {
   TVxDocumentFormats *formats = FEditor ? FEditor->GetFormats() : nullptr;
   if (!formats || !formats->SaveDocument(*this, name, format)) return false;
+  if (name != FFileName) ReadDamaged = false;
   FFileName = name;
   FFormat = format;
   SetSaved(true);
@@ -241,10 +253,41 @@ void TVxEditor::SaveSettings(TVxSDFWriter &writer) {
 }
 
 void TVxEditor::Start() {
-  const QStringList arguments = QCoreApplication::arguments();
+  const QStringList arguments = ProgramArguments();
   if (arguments.size() < 2) return;
   const QString &first = arguments[1];
-  if (QFileInfo(first).isFile()) OpenFile(first, true);
+  struct stat info {};
+  const QByteArray bytes = FileNameBytes(first);
+  QString reason;
+  if (stat(bytes.constData(), &info) != 0)
+    reason = errno == EACCES ? Text(5925) : Text(5928);
+  else if (S_ISDIR(info.st_mode))
+    reason = Text(5927);
+  else if (!S_ISREG(info.st_mode))
+    reason = Text(5929);
+  if (reason.isEmpty()) {
+    if (OpenFile(first, true)) return;
+    // The message box said why; the status bar keeps it.
+    StartFailure = OpenFailure(first);
+  } else {
+    StartFailure = OpenFailure(first, reason);
+    std::fprintf(stderr, "velora: %s\n", StartFailure.toLocal8Bit().constData());
+  }
+  // Once the window is up: a message shown before hides no panel, and the
+  // panels would be drawn over it.
+  if (Form && Form->StatusBar)
+    QTimer::singleShot(0, Form->StatusBar,
+                       [bar = Form->StatusBar, text = StartFailure] { bar->showMessage(text); });
+}
+
+QString TVxEditor::OpenFailure(const QString &name, const QString &reason) const {
+  QString why = reason;
+  if (why.isEmpty())
+    if (TVxDocumentFormats *formats = const_cast<TVxEditor *>(this)->GetFormats())
+      why = formats->LastLoad().Failure;
+  if (why.isEmpty()) return FormattedText(1030, name);
+  return QString::fromStdU16String(
+      FormatLocalized(LocalizedString(5922), {name.toStdU16String(), why.toStdU16String()}));
 }
 
 void TVxEditor::UpdateControls() {
@@ -389,14 +432,30 @@ bool TVxEditor::ExecuteSaveAsDialog(TVxDocument *doc) {
     index = filterIndex - 1;
     name += writable[static_cast<size_t>(index)].Extension;
   }
-  if (QFileInfo::exists(name) && AskOverwrite(name) != IdYes) return false;
-  return doc->SaveToFile(name, writable[static_cast<size_t>(index)].Identifier);
+  if (doc->IsReadDamaged() && name == doc->FileName()) {
+    if (AskReplaceDamaged(name) != IdYes) return false;
+  } else if (std::error_code error;
+             std::filesystem::exists(FileNameBytes(name).toStdString(), error) &&
+             AskOverwrite(name) != IdYes) {
+    return false;
+  }
+  if (!doc->SaveToFile(name, writable[static_cast<size_t>(index)].Identifier)) return false;
+  if (name == doc->FileName()) doc->ReadDamaged = false;
+  return true;
 }
 
 int TVxEditor::AskSaveChanges(const QString &name) {
   return Application()
              ? Application()->MessageBox(FormattedText(94, name), MbYesNoCancel | MbIconWarning)
              : IdCancel;
+}
+
+int TVxEditor::AskReplaceDamaged(const QString &name) {
+  return Application()
+             // What could not be read is lost for good: Enter keeps the file.
+             ? Application()->MessageBox(FormattedText(5931, name),
+                                         MbYesNo | MbIconWarning | MbDefaultButton2)
+             : IdNo;
 }
 
 int TVxEditor::AskOverwrite(const QString &name) {
@@ -477,9 +536,11 @@ bool TVxEditor::OpenFile(const QString &name, TVxDocument *&doc, bool addToRecen
   std::unique_ptr<TVxDocument> created = CreateDocument();
   if (created && created->LoadFromFile(name) && AddFilledDocument(std::move(created), doc)) {
     if (addToRecent) AddRecentFile(doc);
+    if (doc->IsReadDamaged() && Application())
+      Application()->MessageBox(GetFormats()->LastLoad().Damage, MbOk | MbIconWarning);
     return true;
   }
-  if (Application()) Application()->MessageBox(FormattedText(1030, name), MbOk | MbIconError);
+  if (Application()) Application()->MessageBox(OpenFailure(name), MbOk | MbIconError);
   return false;
 }
 

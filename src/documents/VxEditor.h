@@ -59,6 +59,9 @@ class TVxDocument : public QObject {
   bool DiscardOnClose = false;
 
   bool IsSaved() const { return Saved; }
+  // The file was damaged when it was read: what shows is only what could be
+  // read of it, and saving over it asks first.
+  bool IsReadDamaged() const { return ReadDamaged; }
   // The editor's caption shows the change.
   void SetSaved(bool saved);
   const QString &FileName() const { return FFileName; }
@@ -120,8 +123,10 @@ class TVxDocument : public QObject {
   QWidget *ViewWidget() const { return View.data(); }
 
  private:
+  friend class TVxEditor;
   TVxEditor *FEditor;
   bool Saved = true;
+  bool ReadDamaged = false;
   QString FFileName;
   int32_t FFormat = 0;
   std::vector<IVxDocumentListener *> Listeners;
@@ -204,6 +209,11 @@ class TVxEditor : public TVxModuleWithControls {
   virtual int AskSaveChanges(const QString &name);
   // Yes/no; returns IdYes or IdNo.
   virtual int AskOverwrite(const QString &name);
+  // Yes/no before a damaged file's copy is saved over the file.
+  virtual int AskReplaceDamaged(const QString &name);
+  // Why the file named at start was not opened; empty when it was, or when
+  // none was named.
+  const QString &StartFailureText() const { return StartFailure; }
   // The main window's close query: closes the documents from the last.
   virtual void CloseQuery(QObject *sender, bool &canClose);
   // "UNDO" and "REDO"; word is upper case, params by position.
@@ -271,8 +281,13 @@ class TVxEditor : public TVxModuleWithControls {
   template <class F>
   static bool Moved(const TVxCommandHistoryList *history, F &&step);
 
+  // Text 5922 for name and reason; the formats' reason for the last file
+  // read when none is given.
+  QString OpenFailure(const QString &name, const QString &reason = {}) const;
+
   bool PluginMode = false;
   bool MultiDocument = false;
+  QString StartFailure;
   IVxDemoRecorder *Recorder = nullptr;
   std::vector<std::unique_ptr<TVxDocument>> Documents;
   QStringList Recent;

@@ -83,10 +83,22 @@ class TVxFileFormats {
 };
 
 // A registry that also reads and writes documents.
+// What the user must learn of the last file read: why it could not be
+// opened, or that it opened damaged.
+struct TVxLoadReport {
+  QString Failure;  // why LoadDocument failed ("the file is damaged"); empty: no reason known
+  QString Damage;   // a whole message: the file opened, but part of it could not be read
+};
+
 class TVxDocumentFormats : public TVxFileFormats {
  public:
   // Reads name into document; format receives the identifier of what was read.
+  // LastLoad() tells what the user must know about it.
   virtual bool LoadDocument(TVxDocument &document, const QString &name, int32_t &format) = 0;
+  const TVxLoadReport &LastLoad() const { return Report; }
   virtual bool SaveDocument(TVxDocument &document, const QString &name, int32_t format) = 0;
   virtual bool CanSave(int32_t format) const = 0;
+
+ protected:
+  TVxLoadReport Report;
 };

@@ -1,5 +1,6 @@
 #include "documents/VxGraphicsFormats.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "documents/VxJPEGOptions.h"
 #include "framework/VxApplication.h"
 #include "framework/VxCursors.h"
+#include "framework/VxFileNames.h"
 #include "framework/VxText.h"
 #include "imaging/VxColour.h"
 #include "imaging/codecs/VxImage.h"
@@ -62,7 +64,7 @@ int32_t FormatOf(TVxRawFormat raw) {
   }
 }
 
-std::filesystem::path PathOf(const QString &name) { return {name.toStdU16String()}; }
+std::filesystem::path PathOf(const QString &name) { return FileNameBytes(name).toStdString(); }
 
 // A metadata text item as the file stores it: 8-bit characters up to the
 // first zero.
@@ -102,6 +104,36 @@ QString SaveFailure(const QString &name, TVxImageStatus status, const std::error
     reason = QString::fromLocal8Bit(std::make_error_code(std::errc::not_enough_memory).message());
   return QString::fromStdU16String(
       FormatLocalized(LocalizedString(5430), {name.toStdU16String(), reason.toStdU16String()}));
+}
+
+// Why a file could not be opened, in words a user can act on.
+QString LoadFailure(TVxImageStatus status, const QString &name) {
+  switch (status) {
+    case TVxImageStatus::TooLarge:
+      return Text(5923);
+    case TVxImageStatus::FileNotFound:
+      return Text(5928);
+    case TVxImageStatus::NotAFile:
+      return QFileInfo(name).isDir() ? Text(5927) : Text(5929);
+    case TVxImageStatus::AccessDenied:
+      return Text(5925);
+    case TVxImageStatus::UnknownImageFormat:
+      return Text(5926);
+    case TVxImageStatus::OutOfMemory:
+      return Text(5930);
+    case TVxImageStatus::Unsupported:
+      return Text(5932);
+    default:
+      return Text(5924);
+  }
+}
+
+QString DamageMessage(const QString &name, int32_t intactRows, int32_t height) {
+  if (intactRows >= height) return FormattedText(5921, name);
+  return QString::fromStdU16String(
+      FormatLocalized(LocalizedString(5920),
+                      {name.toStdU16String(), QString::number(height - intactRows).toStdU16String(),
+                       QString::number(height).toStdU16String()}));
 }
 
 float DpiOr96(int32_t dpi) { return dpi > 0 ? static_cast<float>(dpi) : 96.0f; }
@@ -206,14 +238,22 @@ bool TVxGraphicsFormats::LoadDocument(TVxDocument &document, const QString &name
   auto *graphics = dynamic_cast<TVxGraphicsDocument *>(&document);
   if (graphics == nullptr) return false;
   TVxWaitCursor wait;
+  Report = {};
 
   TVxPixelBuffer exchangePixels;
   TExchangeImage exchange;
-  switch (ReadExchangeFile(name.toStdString(), exchangePixels, exchange)) {
+  switch (ReadExchangeFile(FileNameBytes(name).toStdString(), exchangePixels, exchange)) {
     case TExchangeStatus::Invalid:
+      Report.Failure = Text(5924);
+      return false;
+    case TExchangeStatus::TooLarge:
+      Report.Failure = Text(5923);
       return false;
     case TExchangeStatus::Ok:
-      if (!LoadExchangeFile(*graphics, exchangePixels, exchange.Exif)) return false;
+      if (!LoadExchangeFile(*graphics, exchangePixels, exchange.Exif)) {
+        Report.Failure = Text(5930);
+        return false;
+      }
       format = FormatExchange;
       return graphics->UpdateBackup();
     case TExchangeStatus::NotExchange:
@@ -221,8 +261,17 @@ bool TVxGraphicsFormats::LoadDocument(TVxDocument &document, const QString &name
   }
 
   TVxImage image;
-  if (image.LoadFromFile(PathOf(name)) != TVxImageStatus::Ok) return false;
-  if (!LoadImageFile(*graphics, image, format)) return false;
+  int32_t intactRows = 0;
+  TVxImageStatus status = image.LoadFromFile(PathOf(name));
+  if (status == TVxImageStatus::Ok) status = LoadImageFile(*graphics, image, format, intactRows);
+  if (status != TVxImageStatus::Ok && status != TVxImageStatus::Damaged) {
+    Report.Failure = LoadFailure(status, name);
+    return false;
+  }
+  // What could be read is worth showing; the user must know it is not the
+  // whole photograph before saving anything over it.
+  if (status == TVxImageStatus::Damaged)
+    Report.Damage = DamageMessage(name, intactRows, image.Height());
   return graphics->UpdateBackup();
 }
 
@@ -245,15 +294,19 @@ bool TVxGraphicsFormats::LoadExchangeFile(TVxGraphicsDocument &document, const T
   return true;
 }
 
-bool TVxGraphicsFormats::LoadImageFile(TVxGraphicsDocument &document, const TVxImage &image,
-                                       int32_t &format) {
-  if (!document.Image.SetSize(image.Width(), image.Height(), PixelFormat24)) return false;
-  if (image.ReadPixels(*document.Image.Pixels()) != TVxImageStatus::Ok) return false;
-  if (!document.Original.AssignFromBuffer(*document.Image.Pixels())) return false;
+TVxImageStatus TVxGraphicsFormats::LoadImageFile(TVxGraphicsDocument &document,
+                                                 const TVxImage &image, int32_t &format,
+                                                 int32_t &intactRows) {
+  if (!document.Image.SetSize(image.Width(), image.Height(), PixelFormat24))
+    return TVxImageStatus::OutOfMemory;
+  const TVxImageStatus status = image.ReadPixels(*document.Image.Pixels(), &intactRows);
+  if (status != TVxImageStatus::Ok && status != TVxImageStatus::Damaged) return status;
+  if (!document.Original.AssignFromBuffer(*document.Image.Pixels()))
+    return TVxImageStatus::OutOfMemory;
   document.ReadFromExchangeFile = false;
   format = FormatOf(image.RawFormat());
   ReadMetadata(image, document.Properties);
-  return true;
+  return status;
 }
 
 bool TVxGraphicsFormats::SaveDocument(TVxDocument &document, const QString &name, int32_t format) {

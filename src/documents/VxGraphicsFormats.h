@@ -12,6 +12,7 @@
 #include "imaging/VxPixels.h"
 
 class TVxImage;
+enum class TVxImageStatus : int32_t;
 class TVxGraphicsDocument;
 
 // Format identifiers stored in documents.
@@ -79,7 +80,9 @@ class TVxGraphicsFormats : public TVxDocumentFormats {
  private:
   bool LoadExchangeFile(TVxGraphicsDocument &document, const TVxPixels &image,
                         const std::vector<uint8_t> &exif);
-  bool LoadImageFile(TVxGraphicsDocument &document, const TVxImage &image, int32_t &format);
+  // Ok, Damaged (intactRows: the whole rows from the top) or why it failed.
+  TVxImageStatus LoadImageFile(TVxGraphicsDocument &document, const TVxImage &image,
+                               int32_t &format, int32_t &intactRows);
   bool SaveImageFile(TVxGraphicsDocument &document, const QString &name, int32_t format);
   bool Save(TVxDocument &document, const QString &name, int32_t format, bool ask);
 };

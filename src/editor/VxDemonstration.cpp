@@ -389,7 +389,11 @@ void TVxDemonstrationModule::StopQuery(bool &stop) {
     StartedFromChooser = false;
     application->PostCall(TVxMethod(this, &TVxDemonstrationModule::ReopenChooser), this);
   }
-  if (CommandLinePlaying) EndCommandLinePlay(false);
+  if (CommandLinePlaying) {
+    // A run that nobody was asked about ends with its reason said.
+    if (CommandLine.ExitAfterPlay) Complain(Text(5933));
+    EndCommandLinePlay(false);
+  }
 }
 
 void TVxDemonstrationModule::Finished() {
@@ -433,7 +437,10 @@ void TVxDemonstrationModule::EndCommandLinePlay(bool ranToEnd) {
   TVxApplication *application = Application();
   auto *editor = application ? application->Find<TVxGraphicsEditor>() : nullptr;
   bool ok = ranToEnd;
-  if (!CommandLine.SaveAfterPlay.isEmpty() && editor) {
+  // A half-played image is no result: whoever reads the file takes it for one.
+  if (!ranToEnd && !CommandLine.SaveAfterPlay.isEmpty())
+    Complain(FormattedText(5934, CommandLine.SaveAfterPlay));
+  else if (!CommandLine.SaveAfterPlay.isEmpty() && editor) {
     const QString &name = CommandLine.SaveAfterPlay;
     TVxGraphicsDocument *document = editor->CurrentGraphicsDocument();
     const int32_t format = FormatOfName(editor->Formats(), name);
@@ -510,7 +517,13 @@ void TVxDemonstrationModule::EndBeforePlay() {
 }
 
 void TVxDemonstrationModule::PlayCommandLine() {
-  if (CommandLine.ExitAfterPlay && FailedBeforePlay) return EndBeforePlay();
+  // A photo named on the command line that was not opened (missing, a
+  // folder) leaves nothing the demonstration could work on either.
+  const TVxApplication *application = Application();
+  const auto *editor = application ? application->Find<TVxEditor>() : nullptr;
+  if (CommandLine.ExitAfterPlay &&
+      (FailedBeforePlay || (editor && !editor->StartFailureText().isEmpty())))
+    return EndBeforePlay();
   // The pointer moves to controls on the screen: wait until the window is there.
   if (WaitForMainWindow(&TVxDemonstrationModule::PlayCommandLine)) return;
   TVxDemoScript script;

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/VxCursors.h"
 #include "framework/VxMessageBox.h"
 #include "framework/VxModule.h"
+#include "framework/VxText.h"
 #include "platform/AppFolders.h"
 #include "platform/FileReplace.h"
 #include "platform/NamedMutex.h"
@@ -196,6 +198,10 @@ void TVxApplication::Run() {
     if (std::filesystem::is_regular_file(path, error))
       if (auto stream = TVxFileStream::Open(path, TVxFileMode::Read))
         reader = std::make_unique<TVxSDFReader>(std::move(stream));
+    if (reader && reader->Capped())
+      std::fprintf(
+          stderr, "velora: %s\n",
+          FormattedText(5935, QString::fromStdString(path.string())).toLocal8Bit().constData());
     ForEachModule(LiveComponents(), [&](IVxModule &module, const QPointer<QObject> &alive) {
       if (reader) module.LoadSettings(*reader);
       if (alive) module.Initialize();

@@ -10,4 +10,10 @@ void SetWriteFault(int error);
 // The fault set now, 0 when none.
 int WriteFault();
 
+// Called before the layer writes a replaced file's bytes, so that a test can
+// end the process half-way through a save as a kill -9 or a power cut would.
+// nullptr: nothing is called.
+void SetWriteInterruption(void (*interrupt)());
+void InterruptWrite();
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "imaging/VxImageLimits.h"
 #include "platform/FileMapping.h"
 
 namespace {
@@ -11,14 +12,16 @@ constexpr char ExifMagic[4] = {'E', 'X', 'I', 'F'};
 // A trailer is looked for only when more than this many bytes follow the rows.
 constexpr uint64_t TrailerThreshold = 496;
 
-// A host may hand us anything: every size the header claims must hold
-// before a single pixel is read.
-bool HeaderFits(const TExchangeHeader &h, uint64_t fileSize) {
-  if (h.Width <= 0 || h.Height <= 0 || h.BytesPerPixel < 3 || h.Stride <= 0) return false;
+// A host may hand us anything: every size the header claims must hold, and
+// the image must be one we take from any file, before a single pixel is read.
+TExchangeStatus CheckHeader(const TExchangeHeader &h, uint64_t fileSize) {
+  if (h.Width <= 0 || h.Height <= 0 || h.BytesPerPixel < 3 || h.Stride <= 0)
+    return TExchangeStatus::Invalid;
   if (static_cast<int64_t>(h.Stride) < static_cast<int64_t>(h.Width) * h.BytesPerPixel)
-    return false;
+    return TExchangeStatus::Invalid;
   const uint64_t rows = static_cast<uint64_t>(h.Stride) * static_cast<uint64_t>(h.Height);
-  return rows <= fileSize - ExchangePixelOffset;
+  if (rows > fileSize - ExchangePixelOffset) return TExchangeStatus::Invalid;
+  return ImageSizeAllowed(h.Width, h.Height) ? TExchangeStatus::Ok : TExchangeStatus::TooLarge;
 }
 
 void CopyRowsToBGR(const uint8_t *rows, const TExchangeHeader &h, TVxPixelBuffer &image) {
@@ -60,7 +63,8 @@ TExchangeStatus ReadExchangeFile(const std::string &path, TVxPixelBuffer &image,
   const TExchangeHeader header = ReadExchangeHeader(file);
   if (!HasExchangeMagic(file) || header.ColourMode != ExchangeModeRGB) {
     status = TExchangeStatus::NotExchange;
-  } else if (HeaderFits(header, size)) {
+  } else if (status = CheckHeader(header, size); status == TExchangeStatus::Ok) {
+    status = TExchangeStatus::Invalid;
     const uint64_t rowsEnd = ExchangePixelOffset + static_cast<uint64_t>(header.Stride) *
                                                        static_cast<uint64_t>(header.Height);
     info.Header = header;

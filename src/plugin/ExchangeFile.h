@@ -13,6 +13,7 @@
 enum class TExchangeStatus {
   NotExchange,  // no "PSPF" magic or not an RGB file: try the ordinary formats
   Invalid,      // claims to be an exchange file but its header or size is inconsistent
+  TooLarge,     // beyond the size limit of every image (imaging/VxImageLimits.h)
   Ok,
 };
 

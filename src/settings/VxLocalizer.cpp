@@ -1,6 +1,7 @@
 #include "settings/VxLocalizer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,8 @@ const std::string *TVxLocalStringList::Find(int32_t number) const {
   return nullptr;
 }
 
+bool TVxLocalStringList::Has(int32_t number) const { return Positions.contains(number); }
+
 void TVxLocalStringList::Sort() {
   std::stable_sort(Entries.begin(), Entries.end(),
                    [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -197,13 +200,27 @@ void TVxLocalStringList::Clear() {
   Entries.clear();
   Positions.clear();
   IsSorted = false;
+  FCapped = false;
 }
 
 void LoadStrings(const TVxLanguageFile &file, TVxLocalStringList &table) {
   table.Clear();
   for (const auto &[name, value] : file.SectionLines("Strings")) {
     int32_t number = 0;
-    if (ParseWholeNumber(name, number)) table.SetText(number, value);
+    if (!ParseWholeNumber(name, number)) continue;
+    if (table.Count() >= MaxLocalizedTexts && !table.Has(number)) {
+      table.SetCapped();
+      continue;
+    }
+    if (value.size() <= MaxLocalizedText) {
+      table.SetText(number, value);
+      continue;
+    }
+    // Cut where no character is split: before a continuation byte never.
+    size_t cut = MaxLocalizedText;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    table.SetText(number, value.substr(0, cut));
+    table.SetCapped();
   }
   table.Sort();
 }
@@ -223,16 +240,59 @@ std::vector<fs::path> LanguageFilesIn(const fs::path &folder) {
   return files;
 }
 
+// Why the file at path cannot be read as a language file at all; empty when
+// it can.
+std::string Unreadable(const fs::path &path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  if (error) return "it cannot be read (" + error.message() + ")";
+  if (size > MaxLanguageFileSize) return "it is larger than 16 MiB";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "it cannot be read (" + std::generic_category().message(errno) + ")";
+  std::string head(512, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  // UTF-16 text shows itself by its byte-order mark or by the zero byte
+  // beside every ASCII letter.
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") ||
+      head.find('\0') != std::string::npos)
+    return "it is UTF-16 text; language files are UTF-8 (or name their CodePage)";
+  return {};
+}
+
+// Why a file that could be read is no usable language; empty when it is one.
+std::string NoLanguage(const TVxLanguageFile &file) {
+  const std::string id = file.ReadString("Language", "LangId");
+  if (id.empty()) return "it has no LangId in a [Language] section";
+  const int32_t number = file.ReadInteger("Language", "LangId", 0);
+  if (number <= 0 || number > 0xFFFF)
+    return "its LangId " + id + " is not a language identifier (1 to 65535)";
+  if (!file.SectionExists("Strings")) return "it has no [Strings] section";
+  for (const auto &line : file.SectionLines("Strings")) {
+    int32_t text = 0;
+    if (ParseWholeNumber(line.first, text)) return {};
+  }
+  return "its [Strings] section holds no numbered texts";
+}
+
 }  // namespace
 
-TVxLocalizer::TVxLocalizer(const std::vector<fs::path> &folders, uint16_t userLanguage) {
+TVxLocalizer::TVxLocalizer(const std::vector<fs::path> &folders, uint16_t userLanguage)
+    : Folders(folders) {
   for (const fs::path &folder : folders) {
     for (const fs::path &path : LanguageFilesIn(folder)) {
-      const TVxLanguageFile file(path);
-      const int32_t id = file.ReadInteger("Language", "LangId", 0);
-      if (id <= 0 || id > 0xFFFF) continue;
-      Languages.push_back(
-          {Utf8ToUtf16(file.ReadString("Language", "Language")), static_cast<uint16_t>(id), path});
+      std::string reason = Unreadable(path);
+      if (reason.empty()) {
+        const TVxLanguageFile file(path);
+        reason = NoLanguage(file);
+        if (reason.empty()) {
+          Languages.push_back({Utf8ToUtf16(file.ReadString("Language", "Language")),
+                               static_cast<uint16_t>(file.ReadInteger("Language", "LangId", 0)),
+                               path});
+          continue;
+        }
+      }
+      Rejected.push_back({path, std::move(reason)});
     }
   }
   const TVxLanguage *chosen = FindLanguage(userLanguage);
@@ -255,6 +315,19 @@ std::vector<fs::path> TVxLocalizer::LanguageFolders(const fs::path &programFolde
   const fs::path installed = programFolder / ".." / "share" / "velora" / "Languages";
   if (!fs::equivalent(installed, folders.front(), error)) folders.push_back(installed);
   return folders;
+}
+
+std::string TVxLocalizer::Diagnosis() const {
+  std::string text = "Folders searched for language files:";
+  for (const fs::path &folder : Folders) {
+    std::error_code error;
+    text += "\n  " + folder.lexically_normal().string() +
+            (fs::is_directory(folder, error) ? "" : " (not there)");
+  }
+  if (Rejected.empty()) text += "\nNo language file (*.ini) was found in them.";
+  for (const TVxRejectedLanguageFile &file : Rejected)
+    text += "\nRejected " + file.Path.lexically_normal().string() + ": " + file.Reason + ".";
+  return text;
 }
 
 const TVxLanguage *TVxLocalizer::FindLanguage(uint16_t id) const {

@@ -62,10 +62,14 @@ class TVxLocalStringList {
   void SetText(int32_t number, std::string text);
   // Binary search when sorted, a linear scan otherwise; null when missing.
   const std::string *Find(int32_t number) const;
+  bool Has(int32_t number) const;
   void Sort();
   void Clear();
   bool Sorted() const { return IsSorted; }
   size_t Count() const { return Entries.size(); }
+  // Whether LoadStrings left texts or parts of texts out (see there).
+  bool Capped() const { return FCapped; }
+  void SetCapped() { FCapped = true; }
 
  private:
   std::vector<std::pair<int32_t, std::string>> Entries;
@@ -73,17 +77,30 @@ class TVxLocalStringList {
   // stays linear however the file is ordered.
   std::unordered_map<int32_t, size_t> Positions;
   bool IsSorted = false;
+  bool FCapped = false;
 };
 
 // Clears the table and fills it from the file's "Strings" section: every line
 // whose name is a whole decimal number (optionally signed); a later line with
-// the same number replaces an earlier one.
+// the same number replaces an earlier one. A text is cut after
+// MaxLocalizedText bytes (at a character's end), and numbers after the first
+// MaxLocalizedTexts are left out: no caption needs more, and a menu text of
+// megabytes costs the toolkit gigabytes. The table is then Capped().
+constexpr size_t MaxLocalizedText = 16 * 1024;
+constexpr size_t MaxLocalizedTexts = 65536;
 void LoadStrings(const TVxLanguageFile &file, TVxLocalStringList &table);
 
 struct TVxLanguage {
   std::u16string Name;  // shown in the Language menu
   uint16_t Id = 0;      // Windows language identifier, e.g. 1033
   std::filesystem::path Path;
+};
+
+// A language file the localizer could not use, and why (in English: it is
+// said when no language can be).
+struct TVxRejectedLanguageFile {
+  std::filesystem::path Path;
+  std::string Reason;
 };
 
 class TVxLocalizer {
@@ -116,6 +133,18 @@ class TVxLocalizer {
   // unchanged (and the result false) when there is none.
   bool GetLanguageName(uint16_t id, std::u16string &name) const;
 
+  // Whether there is a language to show the program's texts in.
+  bool HasLanguage() const { return DefaultId != 0; }
+  // The folders looked in, and the "*.ini" files in them that are no usable
+  // language: unreadable, larger than 16 MiB, UTF-16, without a LangId of 1
+  // to 65535, or without numbered texts in their [Strings] section.
+  const std::vector<std::filesystem::path> &SearchedFolders() const { return Folders; }
+  const std::vector<TVxRejectedLanguageFile> &RejectedFiles() const { return Rejected; }
+  // Whether the default language's file had texts cut or left out.
+  bool DefaultTextsCapped() const { return DefaultStrings.Capped(); }
+  // All of that in English, one item a line, for when no language is usable.
+  std::string Diagnosis() const;
+
   // Calls the method at once, then after every language change.
   void SubscribeLocalize(const TVxMethod &method);
   // Removes the last subscription of that method.
@@ -124,6 +153,8 @@ class TVxLocalizer {
  private:
   const TVxLanguage *FindLanguage(uint16_t id) const;
   std::vector<TVxLanguage> Languages;
+  std::vector<std::filesystem::path> Folders;
+  std::vector<TVxRejectedLanguageFile> Rejected;
   uint16_t DefaultId = 0;
   uint16_t CurrentId = 0;
   TVxLocalStringList DefaultStrings;

@@ -153,7 +153,12 @@ TVxSDFReader::~TVxSDFReader() {
 // before it stays available.
 void TVxSDFReader::Parse() {
   const int64_t size = Source->Size();
-  for (;;) {
+  for (size_t records = 0;; ++records) {
+    if (records == MaxRecords) {
+      uint8_t more;
+      FCapped = Source->ReadExact(&more, 1);
+      break;
+    }
     uint8_t header;
     if (!Source->ReadExact(&header, 1)) break;
     const uint32_t kind = header >> 6;

@@ -133,6 +133,12 @@ class TVxSDFReader {
   const TVxSDFItems &RootItems() const { return Root; }
   const TVxSDFNode *CurrentNode() const { return Current; }
 
+  // More records than any settings hold (a damaged or hostile file of tiny
+  // records would otherwise cost far more memory than its size): the records
+  // after this many are ignored, and Capped() says so.
+  static constexpr size_t MaxRecords = size_t(1) << 18;
+  bool Capped() const { return FCapped; }
+
  private:
   void Parse();
   const TVxSDFItems &CurrentItems() const { return Current ? Current->Children : Root; }
@@ -145,6 +151,7 @@ class TVxSDFReader {
   bool OwnsStream;
   TVxSDFItems Root;
   TVxSDFNode *Current = nullptr;
+  bool FCapped = false;
   // Every node, flat, so that deep nesting never recurses on destruction.
   std::vector<std::unique_ptr<TVxSDFNode>> AllNodes;
 };

@@ -122,8 +122,9 @@ TEST(DemoLanguage, RepeatsBlocks) {
 // memory however many passes it asks for, and every pass still comes, in order.
 TEST(DemoLanguage, QueuesOnePassOfALoopAtATime) {
   const std::string wide(1000, 'x');
-  std::string items;
+  std::string items, most;
   for (int i = 0; i < 5000; ++i) items += "i ";
+  for (int i = 0; i < 9999; ++i) most += "  m\t";
   const struct {
     const char *what;
     Lines script;
@@ -135,6 +136,7 @@ TEST(DemoLanguage, QueuesOnePassOfALoopAtATime) {
       {"item block", {"#DOEACH " + items + "z", "A #EACH " + wide, "#OD"}, 1, 5001, "A z " + wide},
       {"counter line", {"#FOR 0.1 " + wide + " 10000 1"}, 2, 10000, wide + " 1"},
       {"item line", {"#EACH 0.1 " + wide + " a b c"}, 2, 3, wide + " c"},
+      {"as many items as passes may be", {"#EACH 0.1 " + wide + most + "z"}, 2, 10000, wide + " z"},
   };
   for (const auto &c : cases) {
     TVxDemoLanguage language;
@@ -153,18 +155,26 @@ TEST(DemoLanguage, QueuesOnePassOfALoopAtATime) {
 }
 
 TEST(DemoLanguage, RejectsLoopsWithoutAnEnd) {
-  for (const char *line : {"#FOR 1 Size 1 10 0", "#FOR 1 Size a 10", "#FOR 1 Size 1 1.5",
-                           "#FOR 1 Size 1", "#FOR 1 Size 1 99999999999", "#FOR 1 Size 0 2000000000",
-                           "#DOFOR 1 5 0", "#FOR 1 Size 1 10001", "#DOFOR 10001 1"}) {
+  // Item lists are bounded as counters are: 10,001 items are one too many.
+  std::string items;
+  for (int i = 0; i < 10001; ++i) items += i % 2 ? " a" : "\tbb";
+  for (const std::string &line :
+       {std::string("#FOR 1 Size 1 10 0"), std::string("#FOR 1 Size a 10"),
+        std::string("#FOR 1 Size 1 1.5"), std::string("#FOR 1 Size 1"),
+        std::string("#FOR 1 Size 1 99999999999"), std::string("#FOR 1 Size 0 2000000000"),
+        std::string("#DOFOR 1 5 0"), std::string("#FOR 1 Size 1 10001"),
+        std::string("#DOFOR 10001 1"), "#EACH 0.1 Size" + items, "#DOEACH" + items}) {
     TVxDemoLanguage language;
     EXPECT_TRUE(language.Expand({line, "Body", "#OD"}, 0)) << line;
     EXPECT_TRUE(language.IsEmpty()) << line;
     EXPECT_FALSE(language.Error().empty()) << line;
   }
   // A rejected block is skipped as a whole.
-  TVxDemoLanguage language;
-  language.Expand({"#DOFOR 1 5 0", "Body", "#OD"}, 0);
-  EXPECT_EQ(language.GetResumeLine(), 2);
+  for (const std::string &line : {std::string("#DOFOR 1 5 0"), "#DOEACH" + items}) {
+    TVxDemoLanguage language;
+    language.Expand({line, "Body", "#OD"}, 0);
+    EXPECT_EQ(language.GetResumeLine(), 2);
+  }
 }
 
 TEST(DemoLanguage, QueuesAndClears) {

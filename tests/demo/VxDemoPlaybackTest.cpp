@@ -33,6 +33,8 @@ class TFakeDevice : public IVxDemoDevice {
                   std::to_string(Pointer.Y));
   }
   bool ButtonsSwapped() override { return Swapped; }
+  TVxRect ScreenBounds() override { return Screen; }
+  void Note(const std::string &text) override { Log.push_back("note: " + text); }
   void ShowPointer(bool shown) override { PointerShown = shown; }
   void EnableTooltips(bool enabled) override { Tooltips = enabled; }
   void ShowBalloon(TVxPoint point, int32_t corner, const std::u16string &text) override {
@@ -49,6 +51,7 @@ class TFakeDevice : public IVxDemoDevice {
 
   uint32_t Now = 1000;
   TVxPoint Pointer{100, 100};
+  TVxRect Screen;  // empty: unknown
   bool Swapped = false, PointerShown = true, Tooltips = true;
   std::string Balloon;
   std::vector<TVxPoint> Path;
@@ -536,6 +539,34 @@ TEST(BalloonShape, TheTailPointsAtThePointFromTheQuarterItLiesIn) {
     EXPECT_EQ(shape.Width, 116);
     EXPECT_EQ(shape.Height, 56);
   }
+}
+
+// A target far off the screen would make a move last for years (its time
+// grows with its distance): targets are clamped to the screen, the first
+// clamp of a playback noted once, and the script ends in the time moves
+// across the screen take.
+TEST_F(PlaybackTest, TargetsOffTheScreenAreClampedToItAndNotedOnce) {
+  Device.Screen = {0, 0, 1600, 1000};
+  Load({"MouseMove 2000000000, -2000000000", "MouseCurvedMove -2000000000, 2000000000",
+        "MouseTo 99999, 5", "MouseMove Image, 5000, 20", "MouseMove 800, 500"});
+  ASSERT_TRUE(Playback.Start(0));
+  // Five moves across a 1600 x 1000 screen at the default speed: under 40 s.
+  EXPECT_LT(Run(4000), 4000);
+  EXPECT_EQ(Finished, 1);
+  EXPECT_TRUE(Errors.empty());
+  for (const TVxPoint &point : Device.Path)
+    ASSERT_TRUE(Device.Screen.Contains(point.X, point.Y)) << point.X << "," << point.Y;
+  auto visited = [&](TVxPoint wanted) {
+    return std::find_if(Device.Path.begin(), Device.Path.end(), [&](TVxPoint p) {
+             return p.X == wanted.X && p.Y == wanted.Y;
+           }) != Device.Path.end();
+  };
+  for (const TVxPoint corner : {TVxPoint{1599, 0}, TVxPoint{0, 999}, TVxPoint{1599, 5},
+                                TVxPoint{1599, 20}, TVxPoint{800, 500}})
+    EXPECT_TRUE(visited(corner)) << corner.X << "," << corner.Y;
+  EXPECT_EQ(std::count_if(Device.Log.begin(), Device.Log.end(),
+                          [](const std::string &line) { return line.starts_with("note: "); }),
+            1);
 }
 
 }  // namespace

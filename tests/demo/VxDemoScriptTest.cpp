@@ -34,7 +34,7 @@ class Languages {
   explicit Languages(uint16_t current) {
     WriteFile(Dir / "English.ini", "[Language]\nLangId=1033\n[Strings]\n392=Original\n");
     WriteFile(Dir / "Deutsch.ini", "[Language]\nLangId=1031\n[Strings]\n392=Vorher\n");
-    WriteFile(Dir / "Russian.ini", "[Language]\nLangId=1049\n[Strings]\n");
+    WriteFile(Dir / "Russian.ini", "[Language]\nLangId=1049\n[Strings]\n392=Original\n");
     Localizer = std::make_unique<TVxLocalizer>(std::vector<fs::path>{Dir.Path()}, 1033);
     Localizer->SetLanguage(current);
   }

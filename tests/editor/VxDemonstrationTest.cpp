@@ -267,6 +267,37 @@ TEST_F(DemonstrationTest, KeysOfTheStopSetAskToStopOthersPassThrough) {
   EXPECT_EQ(Messages.size(), 2);
 }
 
+// A run from the command line that ends the program asks nobody whether to
+// stop: a key press stops it, it says why on the standard error, and it
+// writes no image, for a half-played one would pass for its result.
+TEST_F(DemonstrationTest, AKeyThatStopsAnUnattendedRunSaysSoAndWritesNoResult) {
+  ASSERT_NE(Open(CopySample("a.png")), nullptr);
+  const fs::path script = Dir / "Demo/long.dsc";
+  uitest::WriteFile(script, "[Info]\nTitle=Long\n[Script]\nPause 100\n");
+  const fs::path out = Dir / "out.png";
+  TVxDemoCommandLine line;
+  line.PlayFile = QString::fromStdString(script.string());
+  line.SaveAfterPlay = QString::fromStdString(out.string());
+  line.ExitAfterPlay = true;
+  Demo->SetCommandLine(line);
+  MainForm()->show();
+  Demo->Start();
+  QElapsedTimer clock;
+  clock.start();
+  while (!Demo->Playback().IsPlaying() && clock.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(Demo->Playback().IsPlaying());
+  testing::internal::CaptureStderr();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(MainForm(), &escape);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Demo->Playback().State(), TVxDemoState::Stopped);
+  EXPECT_NE(said.find("stopped by a key press"), std::string::npos) << said;
+  EXPECT_NE(said.find("Nothing was written to " + out.string()), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(App->ExitCode(), 1);
+}
+
 TEST_F(DemonstrationTest, AnErrorShowsTheLineStopsAndGivesTheTitleBack) {
   Messages.clear();
   Play({"Pause 0.01", "Frobnicate 3"});

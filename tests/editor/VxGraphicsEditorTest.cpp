@@ -467,6 +467,48 @@ TEST_F(GraphicsEditorTest, AFailedSaveKeepsThePhotographAndTheRetouchingAndSaysW
   EXPECT_FALSE(Messages.first().contains("could not be saved"));
 }
 
+// A photograph cut short opens with what could be read, but the user learns
+// at once that it is damaged, the document counts as changed, and saving the
+// copy over the file asks first: No leaves the file as it was.
+TEST_F(GraphicsEditorTest, ADamagedPhotoOpensWithAWarningAndSavingOverItAsksFirst) {
+  std::string bytes = uitest::ReadFile(testsupport::SamplePath("portrait.jpg"));
+  bytes.resize(bytes.size() / 2);
+  bytes += "\xFF\xD9";  // the end-of-image marker a cut copy often keeps
+  const fs::path photo = Dir / "cut.jpg";
+  uitest::WriteFile(photo, bytes);
+  ASSERT_NE(Open(photo), nullptr);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().contains("is damaged") && Messages.first().contains("rows"))
+      << Messages.first().toStdString();
+  EXPECT_FALSE(Document()->IsSaved());
+  EXPECT_TRUE(Document()->IsReadDamaged());
+
+  TVxJPEGOptionsForm::SetAnswerer([](TVxJPEGOptionsForm &form) { form.OkButton->click(); });
+  SetFileDialogAnswerer([&](TVxOpenDialog &dialog) {
+    dialog.SetFileName(QString::fromStdString(photo.string()));
+    dialog.SetFilterIndex(1);
+    return true;
+  });
+  for (const int answer : {IdNo, IdYes}) {
+    Messages.clear();
+    MessageAnswer = answer;
+    Editor->SaveAsClick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains("was damaged when it was opened"))
+        << Messages.first().toStdString();
+    EXPECT_EQ(uitest::ReadFile(photo) == bytes, answer == IdNo);
+    EXPECT_EQ(Document()->IsSaved(), answer == IdYes);
+  }
+  // Saved over, the file is what the document shows: the usual question.
+  EXPECT_FALSE(Document()->IsReadDamaged());
+  Messages.clear();
+  Editor->SaveAsClick();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().contains("already exists")) << Messages.first().toStdString();
+  SetFileDialogAnswerer(nullptr);
+  TVxJPEGOptionsForm::SetAnswerer(nullptr);
+}
+
 // Save As through the editor's own dialog, answered as a user would: a type
 // chosen in the list, then a name typed in the name box. A typed extension
 // the program knows chooses the format; each time the dialog offers the

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/FileReplace.h"
@@ -94,6 +99,76 @@ TEST(ReplaceFile, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(error, std::error_code(ENOSPC, std::system_category()));
   EXPECT_EQ(Read(photo), old);
   EXPECT_EQ(EntriesIn(disk.Path()), 2u);  // the photograph and the filler
+}
+
+std::set<std::string> NamesIn(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A process that has ended and been reaped: its number names nobody.
+pid_t EndedProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A save killed half-way leaves a temporary file whose name says it is ours
+// and whose maker is gone; the next save into the folder removes it, and
+// nothing that could still be somebody's.
+TEST(ReplaceFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  testsupport::TempDir dir;
+  const fs::path photo = dir / "photo.jpg";
+  std::ofstream(photo) << "the user's photograph";
+  const pid_t saver = fork();
+  if (saver == 0) {
+    platform::SetWriteInterruption([] { raise(SIGKILL); });
+    platform::ReplaceFile(photo, "new", 3);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(saver, &status, 0), saver);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::set<std::string> left = NamesIn(dir.Path());
+  left.erase("photo.jpg");
+  ASSERT_EQ(left.size(), 1u);
+  const std::string killed = *left.begin();
+  EXPECT_EQ(killed.rfind(".photo.jpg.~velora-" + std::to_string(saver) + "-", 0), 0u) << killed;
+  EXPECT_EQ(Read(photo), "the user's photograph");
+
+  const std::string gone = std::to_string(EndedProcess());
+  const std::string kept[] = {
+      ".photo.jpg.~velora-1-abc123",                                 // its maker lives
+      ".photo.jpg.~velora-" + std::to_string(getpid()) + "-abc123",  // ours, being written
+      ".photo.jpg.abc123",                                           // somebody else's kind of name
+      ".photo.jpg.~velora-" + gone + "-ABC123",                      // not a name we make
+      ".photo.jpg.~velora-" + gone + "-abc12",
+      ".photo.jpg.~velora--abc123",
+      "photo.jpg.~velora-" + gone + "-abc123",  // not hidden
+      ".locked.~velora-" + gone + "-abc123",    // somebody holds its lock
+      ".folder.~velora-" + gone + "-abc123",    // not a file
+      ".link.~velora-" + gone + "-abc123",
+  };
+  for (const std::string &name : kept) std::ofstream(dir / name) << "x";
+  fs::remove(dir / kept[8]);
+  fs::create_directory(dir / kept[8]);
+  fs::remove(dir / kept[9]);
+  fs::create_symlink(photo, dir / kept[9]);
+  const int locked = open((dir / kept[7]).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(locked, LOCK_EX), 0);
+  const std::string abandoned = ".other.png.~velora-" + gone + "-0z9y8x";
+  std::ofstream(dir / abandoned) << "half a photograph";
+
+  ASSERT_FALSE(platform::ReplaceFile(photo, "saved again", 11));
+  close(locked);
+  const std::set<std::string> after = NamesIn(dir.Path());
+  EXPECT_FALSE(after.count(killed));
+  EXPECT_FALSE(after.count(abandoned));
+  for (const std::string &name : kept) EXPECT_TRUE(after.count(name)) << name;
+  EXPECT_EQ(Read(photo), "saved again");
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
     const char *Name;
     void (*Spoil)(HostFile &);
     TExchangeStatus Expected;
+    uint64_t FileSize = 0;  // made this long (sparse), so that the rows fit
+  };
+  static constexpr auto large = [](HostFile &f, int32_t width, int32_t height) {
+    f.Header.Width = width;
+    f.Header.Height = height;
+    f.Header.Stride = width * 3;
   };
   const Case cases[] = {
       {"not PSPF", [](HostFile &) {}, TExchangeStatus::NotExchange},
@@ -143,6 +149,13 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
       {"rows past the end", [](HostFile &f) { f.Rows.pop_back(); }, TExchangeStatus::Invalid},
       {"huge height", [](HostFile &f) { f.Header.Height = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
       {"huge stride", [](HostFile &f) { f.Header.Stride = 0x7FFFFFFF; }, TExchangeStatus::Invalid},
+      // The limit of every other image: 2^28 pixels.
+      {"20000 x 20000", [](HostFile &f) { large(f, 20000, 20000); }, TExchangeStatus::TooLarge,
+       ExchangePixelOffset + 20000ull * 20000 * 3},
+      {"30000 x 50000", [](HostFile &f) { large(f, 30000, 50000); }, TExchangeStatus::TooLarge,
+       ExchangePixelOffset + 30000ull * 50000 * 3},
+      {"2^18 + 1 wide", [](HostFile &f) { large(f, (1 << 18) + 1, 1); }, TExchangeStatus::TooLarge,
+       ExchangePixelOffset + ((1ull << 18) + 1) * 3},
   };
   for (const auto &c : cases) {
     TempDir dir;
@@ -153,6 +166,7 @@ TEST(ExchangeFile, InconsistentHeadersAreRefusedWithoutReadingPastTheFile) {
     std::ofstream(dir / "f", std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+    if (c.FileSize) std::filesystem::resize_file(dir / "f", c.FileSize);
     TVxPixelBuffer image;
     TExchangeImage info;
     EXPECT_EQ(ReadExchangeFile(dir / "f", image, info), c.Expected) << c.Name;

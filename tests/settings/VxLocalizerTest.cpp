@@ -138,6 +138,39 @@ TEST(LocalStringList, LoadsOnlyNumberedLines) {
   EXPECT_EQ(*table.Find(12), "a=b");
 }
 
+// A text of megabytes or a file of hundreds of thousands of texts would cost
+// the program many times its size: texts are cut at a character's end, the
+// numbers past the bound are left out, and the table says so.
+TEST(LocalStringList, LongTextsAndTooManyTextsAreCutAndSaid) {
+  const std::string umlauts = std::string(MaxLocalizedText - 1, 'a') + "\xC3\xA4\xC3\xA4";
+  std::string many;
+  for (size_t i = 0; i <= MaxLocalizedTexts; ++i) many += std::to_string(i) + "=t\n";
+  struct TCase {
+    const char *Name;
+    std::string Strings;
+    bool Capped;
+  };
+  const TCase cases[] = {
+      {"15 MB menu text", "1=" + std::string(15 << 20, 'm') + "\n2=two\n", true},
+      {"a two-byte character across the bound", "1=" + umlauts + "\n2=two\n", true},
+      {"a text as long as may be", "1=" + std::string(MaxLocalizedText, 'm') + "\n2=two\n", false},
+      {"one text too many", many + "2=two\n", true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVxLocalStringList table;
+    LoadStrings(TVxLanguageFile::FromBytes("[Strings]\n" + c.Strings), table);
+    EXPECT_EQ(table.Capped(), c.Capped);
+    ASSERT_NE(table.Find(1), nullptr);
+    EXPECT_LE(table.Find(1)->size(), MaxLocalizedText);
+    EXPECT_LE(table.Count(), MaxLocalizedTexts);
+    EXPECT_EQ(*table.Find(2), "two");  // a number already there still takes its last text
+  }
+  TVxLocalStringList table;
+  LoadStrings(TVxLanguageFile::FromBytes("[Strings]\n1=" + umlauts + "\n"), table);
+  EXPECT_EQ(*table.Find(1), umlauts.substr(0, MaxLocalizedText - 1));  // not half an ä
+}
+
 struct Subscriber {
   TVxLocalizer *Localizer;
   std::vector<std::u16string> Seen;
@@ -238,6 +271,65 @@ TEST_F(LocalizerTest, WithoutLanguagesEveryTextIsTheCallers) {
   localizer.SetLanguage(0);
   localizer.SetLanguage(1033);
   EXPECT_EQ(a.Seen.size(), 1u);
+}
+
+// A file that cannot give the program its texts is no language, and the
+// localizer says which and why, so that a program left without any can say
+// so instead of showing blank menus and buttons.
+TEST(LocalizerRejects, FilesThatCannotGiveTheProgramItsTexts) {
+  auto utf16 = [](const std::string &text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string english = LanguageFile(1033, "English", "1=One\n");
+  struct TCase {
+    const char *Name;
+    std::string Bytes;  // of Languages/English.ini
+    const char *Reason;
+  };
+  const TCase cases[] = {
+      {"UTF-16, little-endian", utf16(english, false), "UTF-16"},
+      {"UTF-16, big-endian", utf16(english, true), "UTF-16"},
+      {"UTF-16 without a byte-order mark", utf16(english, false).substr(2), "UTF-16"},
+      {"LangId 0", LanguageFile(0, "English", "1=One\n"), "LangId 0 is not"},
+      {"LangId 70000", LanguageFile(70000, "English", "1=One\n"), "LangId 70000 is not"},
+      {"LangId -1", LanguageFile(-1, "English", "1=One\n"), "LangId -1 is not"},
+      {"no LangId", "[Language]\nLanguage=English\n[Strings]\n1=One\n", "no LangId"},
+      {"no [Strings]", "[Language]\nLangId=1033\nLanguage=English\n", "no [Strings] section"},
+      {"no numbered texts", LanguageFile(1033, "English", "one=One\n"), "no numbered texts"},
+      {"over 16 MiB", LanguageFile(1033, "English", "1=" + std::string(16 << 20, 'x') + "\n"),
+       "larger than 16 MiB"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TempDir dir;
+    WriteFile(dir / "Languages/English.ini", c.Bytes);
+    TVxLocalizer localizer({dir / "Languages", dir / "Elsewhere"}, 1033);
+    EXPECT_FALSE(localizer.HasLanguage());
+    ASSERT_EQ(localizer.RejectedFiles().size(), 1u);
+    EXPECT_EQ(localizer.RejectedFiles()[0].Path, dir / "Languages/English.ini");
+    EXPECT_NE(localizer.RejectedFiles()[0].Reason.find(c.Reason), std::string::npos)
+        << localizer.RejectedFiles()[0].Reason;
+    const std::string said = localizer.Diagnosis();
+    for (const fs::path &named :
+         {dir / "Languages", dir / "Elsewhere", dir / "Languages/English.ini"})
+      EXPECT_NE(said.find(named.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(c.Reason), std::string::npos) << said;
+
+    // Beside a usable file the program starts in that language, and the
+    // rejected one is still named.
+    WriteFile(dir / "Languages/Deutsch.ini", LanguageFile(1031, "Deutsch", "1=Eins\n"));
+    TVxLocalizer withGerman({dir / "Languages"}, 1033);
+    EXPECT_TRUE(withGerman.HasLanguage());
+    EXPECT_EQ(withGerman.LocalizedString(1), u"Eins");
+    EXPECT_EQ(withGerman.RejectedFiles().size(), 1u);
+  }
+  testsupport::TempDir empty;  // a folder without files names itself
+  fs::create_directories(empty / "Languages");
+  TVxLocalizer none({empty / "Languages"}, 1033);
+  EXPECT_FALSE(none.HasLanguage());
+  EXPECT_NE(none.Diagnosis().find("No language file"), std::string::npos) << none.Diagnosis();
 }
 
 TEST_F(LocalizerTest, FindsTheFilesBesideTheProgramOrInTheTranslationsOrDataFolder) {

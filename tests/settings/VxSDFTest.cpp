@@ -347,6 +347,30 @@ TEST(SDFReader, DeepNestingIsParsedAndFreedWithoutRecursion) {
   EXPECT_EQ(depth, 200000);
 }
 
+// A file of tiny records (each byte one element or one node) holds far more
+// records than any settings: the reader keeps a bounded number, whatever the
+// file's length, and says that it left the rest out. A file within the bound
+// is read whole.
+TEST(SDFReader, RecordsBeyondWhatSettingsHoldAreIgnoredAndSaid) {
+  struct TCase {
+    const char *Name;
+    uint8_t Record;
+    size_t Count;
+  };
+  for (const TCase &c : {TCase{"10 MB of one-byte elements", 0x40, 10u << 20},
+                         TCase{"10 MB of one-byte nodes", 0xC0, 10u << 20},
+                         TCase{"one record too many", 0x40, TVxSDFReader::MaxRecords + 1},
+                         TCase{"as many as may be", 0x40, TVxSDFReader::MaxRecords}}) {
+    SCOPED_TRACE(c.Name);
+    const Bytes bytes(c.Count, c.Record);
+    TVxSDFReader reader(std::make_unique<TVxMemoryStream>(bytes));
+    size_t records = reader.RootItems().Elements.size();
+    while (reader.OpenNode(0)) ++records;
+    EXPECT_EQ(records, std::min(c.Count, TVxSDFReader::MaxRecords));
+    EXPECT_EQ(reader.Capped(), c.Count > TVxSDFReader::MaxRecords);
+  }
+}
+
 class CountingStream : public TVxMemoryStream {
  public:
   explicit CountingStream(int &freed) : Freed(freed) {}

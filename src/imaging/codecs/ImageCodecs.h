@@ -29,8 +29,15 @@ struct TRowTarget {
   int32_t Stride = 0;
   int32_t Width = 0;
   int32_t Height = 0;
+  // Receives, with a Damaged result, how many rows from the top are whole.
+  int32_t *IntactRows = nullptr;
   uint8_t *Row(int32_t y) const { return FirstRow + static_cast<ptrdiff_t>(y) * Stride; }
 };
+
+// The result of a decode that got as far as row intactRows of target: the
+// rows the file no longer holds are painted grey, as a JPEG decoder paints
+// them, so that what is missing shows as missing.
+TVxImageStatus DamagedFrom(const TRowTarget &target, int32_t intactRows, bool paintRest);
 
 // TooLarge beyond the documented limits, CorruptImage for empty sizes.
 TVxImageStatus CheckDimensions(int64_t width, int64_t height);

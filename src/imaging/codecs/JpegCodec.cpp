@@ -6,6 +6,7 @@
 // C++ objects with destructors between setjmp and the last library call, so
 // the jump skips nothing that needs cleaning up.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,9 @@ namespace {
 struct TJpegError {
   jpeg_error_mgr Manager;
   jmp_buf Jump;
-  bool Truncated;
+  // The share of the file's rows of blocks that had been read when the data
+  // first turned out damaged or missing; -1 while none did.
+  double DamagedFrom;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr info) {
@@ -30,11 +33,32 @@ struct TJpegError {
   longjmp(error->Jump, 1);
 }
 
+bool IsDamage(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:         // the file ends early
+    case JWRN_HIT_MARKER:       // a scan's data ends early (a cut file with its end marker)
+    case JWRN_MUST_RESYNC:      // restart markers lost
+    case JWRN_EXTRANEOUS_DATA:  // garbage between segments
+    case JWRN_NOT_SEQUENTIAL:   // progressive scans out of order
+    case JWRN_BOGUS_PROGRESSION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Damaged or missing data is decoded as well as possible (the library paints
+// what it lacks grey); where it began is kept so the user can be told.
 void EmitMessage(j_common_ptr info, int level) {
-  // Warnings are negative levels. Damaged entropy data is decoded as well as
-  // possible, but a file that ends early is refused rather than shown half grey.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-    reinterpret_cast<TJpegError *>(info->err)->Truncated = true;
+  auto *error = reinterpret_cast<TJpegError *>(info->err);
+  if (level >= 0 || !IsDamage(info->err->msg_code) || error->DamagedFrom >= 0) return;
+  error->DamagedFrom = 0;
+  if (info->is_decompressor) {
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->total_iMCU_rows > 0)
+      error->DamagedFrom = std::min(
+          1.0, static_cast<double>(decompress->input_iMCU_row) / decompress->total_iMCU_rows);
+  }
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -44,7 +68,7 @@ void InstallErrorHandler(TJpegError &error) {
   error.Manager.error_exit = ErrorExit;
   error.Manager.emit_message = EmitMessage;
   error.Manager.output_message = OutputMessage;
-  error.Truncated = false;
+  error.DamagedFrom = -1;
 }
 
 float DensityToDpi(unsigned unit, unsigned density) {
@@ -72,6 +96,20 @@ void CmykRowToBgr(const JSAMPLE *cmyk, uint8_t *bgr, JDIMENSION width, bool inve
 
 unsigned long SourceSize(TByteView file) { return static_cast<unsigned long>(file.Size); }
 
+// Every block of every component takes at least one bit of Huffman-coded
+// data (its DC difference in the first scan that holds it), so a file
+// shorter than that for its largest component cannot hold the image it
+// claims: far too little of it is there to be worth gigabytes of memory and
+// seconds of decoding. Arithmetic coding has no such floor.
+bool DataCanHoldImage(const jpeg_decompress_struct &info, TByteView file) {
+  if (info.arith_code) return true;
+  uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c)
+    blocks = std::max<uint64_t>(
+        blocks, uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks);
+  return blocks / 8 <= file.Size;
+}
+
 }  // namespace
 
 bool LooksLikeJpeg(TByteView file) {
@@ -94,6 +132,7 @@ TVxImageStatus InspectJpeg(TByteView file, int denominator, TImageHeader &header
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, file.Data, SourceSize(file));
   jpeg_read_header(&info, TRUE);
+  const bool fits = DataCanHoldImage(info, file);
   header.Width = static_cast<int32_t>(info.image_width);
   header.Height = static_cast<int32_t>(info.image_height);
   header.DpiX = info.saw_JFIF_marker ? DensityToDpi(info.density_unit, info.X_density) : 0;
@@ -104,7 +143,8 @@ TVxImageStatus InspectJpeg(TByteView file, int denominator, TImageHeader &header
   width = static_cast<int32_t>(info.output_width);
   height = static_cast<int32_t>(info.output_height);
   jpeg_destroy_decompress(&info);
-  return CheckDimensions(header.Width, header.Height);
+  const TVxImageStatus size = CheckDimensions(header.Width, header.Height);
+  return size == TVxImageStatus::Ok && !fits ? TVxImageStatus::CorruptImage : size;
 }
 
 }  // namespace
@@ -155,7 +195,6 @@ TVxImageStatus DecodeJpeg(TByteView file, int denominator, const TRowTarget &tar
       uint8_t *row = target.Row(static_cast<int32_t>(info.output_scanline));
       jpeg_read_scanlines(&info, scratch, 1);
       CmykRowToBgr(scratch[0], row, info.output_width, info.saw_Adobe_marker);
-      if (error.Truncated) longjmp(error.Jump, 1);
     }
   } else {
     // Asking for every remaining row at once lets the library write whole row
@@ -167,13 +206,13 @@ TVxImageStatus DecodeJpeg(TByteView file, int denominator, const TRowTarget &tar
     while (info.output_scanline < info.output_height) {
       jpeg_read_scanlines(&info, rows + info.output_scanline,
                           info.output_height - info.output_scanline);
-      if (error.Truncated) longjmp(error.Jump, 1);
     }
   }
   jpeg_finish_decompress(&info);
-  const bool truncated = error.Truncated;
+  const double damagedFrom = error.DamagedFrom;
   jpeg_destroy_decompress(&info);
-  return truncated ? TVxImageStatus::CorruptImage : TVxImageStatus::Ok;
+  if (damagedFrom < 0) return TVxImageStatus::Ok;
+  return DamagedFrom(target, static_cast<int32_t>(damagedFrom * target.Height), false);
 }
 
 TVxImageStatus EncodeJpeg(const TVxPixels &pixels, int quality, float dpiX, float dpiY,

@@ -16,6 +16,9 @@ namespace {
 struct TPngReader {
   TByteView File;
   size_t Position = 0;
+  // A checksum that did not match: the data is used, and the image counts
+  // as damaged.
+  bool BadChecksum = false;
 };
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
@@ -40,8 +43,13 @@ void Flush(png_structp) {}
 [[noreturn]] void ErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void WarningFn(png_structp, png_const_charp) {}
 
+void ReadWarningFn(png_structp png, png_const_charp message) {
+  if (message != nullptr && std::strstr(message, "CRC error") != nullptr)
+    static_cast<TPngReader *>(png_get_io_ptr(png))->BadChecksum = true;
+}
+
 png_structp CreateReader() {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarningFn);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, ReadWarningFn);
   if (png) {
     png_set_user_limits(png, static_cast<png_uint_32>(VxMaxImageSide),
                         static_cast<png_uint_32>(VxMaxImageSide));
@@ -51,20 +59,28 @@ png_structp CreateReader() {
   return png;
 }
 
+bool IsImageData(TByteView file, size_t chunk);
+
 // libpng allocates a chunk's declared length before reading it; a chunk that
 // runs past the end of the file would cost a huge allocation just to fail.
+// Image data is read in small pieces instead, so a file cut short in its
+// image data is decoded as far as it goes.
 bool ChunksFitInFile(TByteView file) {
   size_t position = 8;
   while (position < file.Size) {
-    if (file.Size - position < 12) return false;
+    if (file.Size - position < 12) return file.Size - position >= 8 && IsImageData(file, position);
     const uint8_t *p = file.Data + position;
     const uint64_t length =
         uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | p[3];
-    if (length > file.Size - position - 12) return false;
+    if (length > file.Size - position - 12) return IsImageData(file, position);
     position += static_cast<size_t>(length) + 12;
     if (std::memcmp(p + 4, "IEND", 4) == 0) break;
   }
   return true;
+}
+
+bool IsImageData(TByteView file, size_t chunk) {
+  return std::memcmp(file.Data + chunk + 4, "IDAT", 4) == 0;
 }
 
 float PhysToDpi(png_uint_32 perMetre) { return static_cast<float>(perMetre) * 0.0254f; }
@@ -104,11 +120,23 @@ TVxImageStatus DecodePng(TByteView file, const TRowTarget &target) {
   png_infop info = png_create_info_struct(png);
   TPngReader reader{file, 0};
   volatile TVxImageStatus failure = TVxImageStatus::CorruptImage;
+  // Rows read so far and rows complete (those of the last pass); volatile:
+  // read after a longjmp.
+  volatile int32_t rowsRead = 0;
+  volatile int32_t rowsComplete = 0;
+  volatile bool interlaced = false;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
+    // Data that breaks off after the first rows still shows them.
+    if (rowsRead > 0 && failure == TVxImageStatus::CorruptImage)
+      return DamagedFrom(target, rowsComplete, !interlaced);
     return failure;
   }
   png_set_read_fn(png, &reader, ReadBytes);
+  // Damage in the image data is decoded as far as it goes: a checksum that
+  // does not match and too little or too much data are told, not fatal.
+  png_set_crc_action(png, PNG_CRC_WARN_USE, PNG_CRC_WARN_USE);
+  png_set_benign_errors(png, 1);
   png_read_info(png, info);
   if (png_get_image_width(png, info) != static_cast<png_uint_32>(target.Width) ||
       png_get_image_height(png, info) != static_cast<png_uint_32>(target.Height)) {
@@ -124,11 +152,21 @@ TVxImageStatus DecodePng(TByteView file, const TRowTarget &target) {
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(target.Width) * 3) png_longjmp(png, 1);
+  interlaced = passes > 1;
+  // A bad checksum of the metadata before the image costs only metadata.
+  reader.BadChecksum = false;
   // Interlaced images fill each row over several passes into the same target row.
-  for (int pass = 0; pass < passes; ++pass)
-    for (int32_t y = 0; y < target.Height; ++y) png_read_row(png, target.Row(y), nullptr);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int32_t y = 0; y < target.Height; ++y) {
+      png_read_row(png, target.Row(y), nullptr);
+      rowsRead = rowsRead + 1;
+      if (pass == passes - 1) rowsComplete = y + 1;
+    }
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+  // All rows are there, but some of their bytes may not be what was written.
+  if (reader.BadChecksum) return DamagedFrom(target, target.Height, false);
   return TVxImageStatus::Ok;
 }
 

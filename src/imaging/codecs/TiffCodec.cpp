@@ -22,6 +22,8 @@ struct TTiffStream {
   uint64_t Size = 0;
   uint64_t Position = 0;
   std::vector<uint8_t> *Output = nullptr;
+  // Errors libtiff reported and went on after (a strip it could not read).
+  int Errors = 0;
 };
 
 tmsize_t StreamRead(thandle_t handle, void *buffer, tmsize_t count) {
@@ -65,10 +67,15 @@ void NoUnmap(thandle_t, void *, toff_t) {}
 
 int Silence(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
+int CountError(TIFF *, void *stream, const char *, const char *, va_list) {
+  ++static_cast<TTiffStream *>(stream)->Errors;
+  return 1;
+}
+
 TIFF *OpenStream(TTiffStream &stream, const char *mode) {
   TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Silence, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, &stream);
   TIFFOpenOptionsSetWarningHandlerExtR(options, Silence, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 28);
   TIFF *tiff = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek,
@@ -144,17 +151,22 @@ TVxImageStatus DecodeTiff(TByteView file, const TRowTarget &target) {
   unit = std::clamp<uint32_t>(unit, 1, static_cast<uint32_t>(target.Height));
   const int32_t BandRows = static_cast<int32_t>((63 / unit + 1) * unit);
   TVxImageStatus status = TVxImageStatus::Ok;
+  // The first row of the first band libtiff could not read whole; it goes on
+  // past strips it cannot read, leaving them empty.
+  int32_t damagedFrom = -1;
   try {
     std::vector<uint32_t> band(static_cast<size_t>(target.Width) * BandRows);
     for (int32_t top = 0; top < target.Height && status == TVxImageStatus::Ok; top += BandRows) {
       const int32_t rows = std::min(BandRows, target.Height - top);
       image.row_offset = top;
       image.col_offset = 0;
+      const int errors = stream.Errors;
       if (!TIFFRGBAImageGet(&image, band.data(), static_cast<uint32_t>(target.Width),
                             static_cast<uint32_t>(rows))) {
-        status = TVxImageStatus::CorruptImage;
+        status = top > 0 ? DamagedFrom(target, top, true) : TVxImageStatus::CorruptImage;
         break;
       }
+      if (stream.Errors != errors && damagedFrom < 0) damagedFrom = top;
       for (int32_t y = 0; y < rows; ++y) {
         const uint32_t *src = band.data() + static_cast<size_t>(y) * target.Width;
         uint8_t *dst = target.Row(top + y);
@@ -169,6 +181,8 @@ TVxImageStatus DecodeTiff(TByteView file, const TRowTarget &target) {
     status = TVxImageStatus::OutOfMemory;
   }
   TIFFRGBAImageEnd(&image);
+  if (status == TVxImageStatus::Ok && damagedFrom >= 0)
+    return DamagedFrom(target, damagedFrom, false);
   return status;
 }
 

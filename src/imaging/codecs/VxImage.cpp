@@ -1,5 +1,8 @@
 #include "imaging/codecs/VxImage.h"
 
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,15 @@ TVxImageStatus CheckDimensions(int64_t width, int64_t height) {
   if (width > VxMaxImageSide || height > VxMaxImageSide || width * height > VxMaxImagePixels)
     return TVxImageStatus::TooLarge;
   return TVxImageStatus::Ok;
+}
+
+TVxImageStatus DamagedFrom(const TRowTarget &target, int32_t intactRows, bool paintRest) {
+  intactRows = std::clamp(intactRows, 0, target.Height);
+  if (paintRest)
+    for (int32_t y = intactRows; y < target.Height; ++y)
+      std::memset(target.Row(y), 0x80, static_cast<size_t>(target.Width) * 3);
+  if (target.IntactRows) *target.IntactRows = intactRows;
+  return TVxImageStatus::Damaged;
 }
 
 }  // namespace platform
@@ -131,9 +143,13 @@ TVxImageStatus TVxImage::LoadFromFile(const std::filesystem::path &path) {
   // A folder opens as a stream and throws on the first read; a pipe would
   // never end. Only a file is an image.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return TVxImageStatus::FileNotFound;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return TVxImageStatus::FileNotFound;
+  if (!std::filesystem::is_regular_file(status)) return TVxImageStatus::NotAFile;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return TVxImageStatus::FileNotFound;
+  if (!in)
+    return access(path.c_str(), R_OK) != 0 && errno == EACCES ? TVxImageStatus::AccessDenied
+                                                              : TVxImageStatus::FileNotFound;
   try {
     Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } catch (const std::bad_alloc &) {
@@ -207,17 +223,20 @@ const TVxPropertyItem *TVxImage::PropertyItem(uint32_t tag) const {
   return nullptr;
 }
 
-TVxImageStatus TVxImage::ReadPixels(uint8_t *firstRow, int32_t stride) const {
+TVxImageStatus TVxImage::ReadPixels(uint8_t *firstRow, int32_t stride, int32_t *intactRows) const {
   if (IsEmpty()) return TVxImageStatus::InvalidParameter;
   if (!firstRow || stride < ImageWidth * 3) return TVxImageStatus::InvalidParameter;
-  return CodecForFormat(Format)->Decode({Bytes.data(), Bytes.size()}, 1,
-                                        {firstRow, stride, ImageWidth, ImageHeight});
+  int32_t intact = ImageHeight;
+  const TVxImageStatus status = CodecForFormat(Format)->Decode(
+      {Bytes.data(), Bytes.size()}, 1, {firstRow, stride, ImageWidth, ImageHeight, &intact});
+  if (intactRows) *intactRows = status == TVxImageStatus::Damaged ? intact : ImageHeight;
+  return status;
 }
 
-TVxImageStatus TVxImage::ReadPixels(const TVxPixels &target) const {
+TVxImageStatus TVxImage::ReadPixels(const TVxPixels &target, int32_t *intactRows) const {
   if (target.Format != PixelFormat24 || target.Width != ImageWidth || target.Height != ImageHeight)
     return TVxImageStatus::InvalidParameter;
-  return ReadPixels(target.Bits, target.Stride);
+  return ReadPixels(target.Bits, target.Stride, intactRows);
 }
 
 TVxImageStatus TVxImage::DecodeAtLeast(int32_t width, int32_t height,

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "imaging/VxImageLimits.h"
 #include "imaging/VxPixels.h"
 
 class TVxCustomProperties;
@@ -32,14 +33,14 @@ enum class TVxImageStatus : int32_t {
   WriteFailed = 16,
   EncoderNotFound = 17,
   Unsupported = 18,  // a valid file using a variant we do not decode
+  // The pixels were decoded as far as the file allows, but part of it is
+  // missing or damaged: they show what could be read (grey or garbled beyond).
+  Damaged = 19,
+  AccessDenied = 20,  // the file exists but may not be read
+  NotAFile = 21,      // a folder, a pipe, a device: nothing that holds an image
 };
 
 enum class TVxRawFormat : int32_t { Unknown, Jpeg, Tiff, Png, Bmp };
-
-// Images are refused before any pixel block is allocated when a side or the
-// pixel count is larger than this: 2^28 pixels are 768 MiB at 24 bits.
-constexpr int32_t VxMaxImageSide = 1 << 18;
-constexpr int64_t VxMaxImagePixels = int64_t(1) << 28;
 
 // EXIF/TIFF type codes of property items.
 constexpr uint16_t PropertyTypeByte = 1;
@@ -143,10 +144,11 @@ class TVxImage {
   const TVxPropertyItem *PropertyItem(uint32_t tag) const;
 
   // Decodes the whole image as 24-bit blue-green-red rows, top-down: row y goes
-  // to firstRow + y * stride; the stride must hold Width() * 3 bytes.
-  TVxImageStatus ReadPixels(uint8_t *firstRow, int32_t stride) const;
+  // to firstRow + y * stride; the stride must hold Width() * 3 bytes. Damaged:
+  // intactRows (when given) receives how many rows from the top came out whole.
+  TVxImageStatus ReadPixels(uint8_t *firstRow, int32_t stride, int32_t *intactRows = nullptr) const;
   // The same into a PixelFormat24 surface of exactly the image's size.
-  TVxImageStatus ReadPixels(const TVxPixels &target) const;
+  TVxImageStatus ReadPixels(const TVxPixels &target, int32_t *intactRows = nullptr) const;
 
   // A PixelFormat24 image of exactly width x height with the whole picture
   // stretched into it. JPEG files are decoded at the smallest of 1/8, 1/4, 1/2

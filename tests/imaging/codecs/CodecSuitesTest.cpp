@@ -191,6 +191,8 @@ TEST(TiffSuite, FilesDecodeToTheirSizeOrAreRefused) {
   struct TCase {
     const char *Name;
     int Width, Height;  // 0: refused
+    // Opens, but libtiff could not read all of it.
+    TVxImageStatus Status = TVxImageStatus::Ok;
   };
   const TCase cases[] = {
       {"32bpp-None-jpeg.tiff", 162, 20},
@@ -220,7 +222,7 @@ TEST(TiffSuite, FilesDecodeToTheirSizeOrAreRefused) {
       {"test_ifd_loop_to_self.tif", 20, 20},
       {"test_two_ifds.tif", 1, 1},
       {"testfax3_bug54_1dnoEOL.tif", 1728, 2320},
-      {"testfax3_bug_513.tiff", 32, 2},
+      {"testfax3_bug_513.tiff", 32, 2, TVxImageStatus::Damaged},
       {"testfax4.tiff", 2453, 3369},
       {"tiff_with_subifd_chain.tif", 1024, 512},
       {"webp_lossless_rgba_alpha_fully_opaque.tif", 20, 20},
@@ -234,7 +236,7 @@ TEST(TiffSuite, FilesDecodeToTheirSizeOrAreRefused) {
       EXPECT_NE(status, TVxImageStatus::Ok);
       continue;
     }
-    ASSERT_EQ(status, TVxImageStatus::Ok);
+    ASSERT_EQ(status, c.Status);
     EXPECT_EQ(pixels.Width, c.Width);
     EXPECT_EQ(pixels.Height, c.Height);
   }

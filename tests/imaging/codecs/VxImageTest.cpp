@@ -284,12 +284,100 @@ TEST(ImageDecode, TruncatedDamagedAndForeignFilesFailCleanly) {
   EXPECT_EQ(image.LoadFromFile("/nonexistent/photo.jpg"), TVxImageStatus::FileNotFound);
   testsupport::TempDir dir;  // a folder named like a photograph is no photograph
   std::filesystem::create_directory(dir / "folder.jpg");
-  EXPECT_EQ(image.LoadFromFile(dir / "folder.jpg"), TVxImageStatus::FileNotFound);
+  EXPECT_EQ(image.LoadFromFile(dir / "folder.jpg"), TVxImageStatus::NotAFile);
   EXPECT_EQ(image.LoadFromMemory(nullptr, 0), TVxImageStatus::UnknownImageFormat);
   const std::string text = "GIF89a is not ours";
   EXPECT_EQ(image.LoadFromMemory(text.data(), text.size()), TVxImageStatus::UnknownImageFormat);
   EXPECT_TRUE(image.IsEmpty());
   EXPECT_EQ(image.ReadPixels(pixels), TVxImageStatus::InvalidParameter);
+}
+
+// The position of the first strip offset of a little-endian TIFF's first
+// directory, and how many there are.
+size_t TiffStripOffsets(const std::vector<uint8_t> &file, uint32_t &count) {
+  auto u16 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t ifd = u32(4);
+  for (uint32_t i = 0; i < u16(ifd); ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (u16(entry) != 273) continue;
+    count = u32(entry + 4);
+    return count == 1 ? entry + 8 : u32(entry + 8);
+  }
+  count = 0;
+  return 0;
+}
+
+// A file that lost part of its data opens with what is left, and says so: how
+// many rows from the top are whole, the rest shown grey where nothing of them
+// is left. Rows above the damage are those of the intact file.
+TEST(ImageDecode, DamagedFilesOpenWithWhatIsLeftAndSaySo) {
+  // Noise, so that the data of each row takes its share of the file.
+  TVxPixelBuffer pixels(PixelFormat24, {0, 0, 64, 256});
+  testsupport::FillPattern(pixels);
+  auto encode = [&](const char *mime) {
+    std::vector<uint8_t> file;
+    EXPECT_EQ(EncodeImage(pixels, mime, {}, file), TVxImageStatus::Ok);
+    return file;
+  };
+  auto cut = [](std::vector<uint8_t> file, size_t keep, std::vector<uint8_t> end = {}) {
+    file.resize(keep);
+    file.insert(file.end(), end.begin(), end.end());
+    return file;
+  };
+  const std::vector<uint8_t> jpeg = encode("image/jpeg"), png = encode("image/png"),
+                             tiff = encode("image/tiff");
+  std::vector<uint8_t> pngBadChecksum = png;
+  for (size_t i = 8; i + 8 < pngBadChecksum.size(); ++i)
+    if (std::memcmp(&pngBadChecksum[i + 4], "IDAT", 4) == 0) {
+      const size_t length = size_t(pngBadChecksum[i]) << 24 | size_t(pngBadChecksum[i + 1]) << 16 |
+                            size_t(pngBadChecksum[i + 2]) << 8 | pngBadChecksum[i + 3];
+      pngBadChecksum[i + 8 + length] ^= 0xFF;  // the chunk's checksum, not its data
+      break;
+    }
+  std::vector<uint8_t> tiffMissingStrip = tiff;
+  uint32_t strips = 0;
+  const size_t offsets = TiffStripOffsets(tiffMissingStrip, strips);
+  ASSERT_GE(strips, 4u);
+  for (int b = 0; b < 4; ++b) tiffMissingStrip[offsets + 4 * 3 + b] = 0xF0;  // past the end
+
+  struct TCase {
+    const char *Name;
+    std::vector<uint8_t> File;
+    int32_t MinIntact, MaxIntact;  // whole rows from the top
+    bool GreyAtTheBottom;
+  };
+  const TCase cases[] = {
+      {"JPEG cut in half, with its end marker", cut(jpeg, jpeg.size() / 2, {0xFF, 0xD9}), 64, 192,
+       true},
+      {"JPEG cut in half", cut(jpeg, jpeg.size() / 2), 64, 192, true},
+      {"PNG cut in its image data", cut(png, png.size() / 2), 32, 224, true},
+      {"PNG whose image data fails its checksum", pngBadChecksum, 256, 256, false},
+      {"TIFF with a strip past the end of the file", tiffMissingStrip, 1, 200, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVxImage image, intactImage;
+    ASSERT_EQ(image.LoadFromMemory(c.File.data(), c.File.size()), TVxImageStatus::Ok);
+    TVxPixelBuffer decoded(PixelFormat24, {0, 0, 64, 256}), intact(PixelFormat24, {0, 0, 64, 256});
+    int32_t intactRows = -1;
+    EXPECT_EQ(image.ReadPixels(decoded, &intactRows), TVxImageStatus::Damaged);
+    EXPECT_GE(intactRows, c.MinIntact);
+    EXPECT_LE(intactRows, c.MaxIntact);
+    const std::vector<uint8_t> &whole = image.RawFormat() == TVxRawFormat::Jpeg  ? jpeg
+                                        : image.RawFormat() == TVxRawFormat::Png ? png
+                                                                                 : tiff;
+    ASSERT_EQ(intactImage.LoadFromMemory(whole.data(), whole.size()), TVxImageStatus::Ok);
+    ASSERT_EQ(intactImage.ReadPixels(intact), TVxImageStatus::Ok);
+    // A JPEG's last whole rows may be smoothed with the damaged ones below.
+    const int32_t compared = std::max(0, intactRows - 16);
+    for (int32_t y = 0; y < compared; ++y)
+      ASSERT_EQ(std::memcmp(decoded.PixelAddress(0, y), intact.PixelAddress(0, y), 64 * 3), 0)
+          << "row " << y;
+    if (!c.GreyAtTheBottom) continue;
+    for (int32_t x = 0; x < 64; ++x)
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(decoded.PixelAddress(x, 255)[i], 0x80, 1) << x;
+  }
 }
 
 TEST(ImageDecode, OversizedImagesAreRefusedBeforeAllocating) {
@@ -314,6 +402,16 @@ TEST(ImageDecode, OversizedImagesAreRefusedBeforeAllocating) {
     TVxImage image;
     EXPECT_EQ(image.LoadFromMemory(file->data(), file->size()), TVxImageStatus::TooLarge);
   }
+  // Within the limits, but a few hundred bytes cannot hold 16384 x 16384
+  // pixels of any JPEG: refused at once, not after seconds of decoding grey.
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = 0x40;
+      jpeg[i + 6] = jpeg[i + 8] = 0x00;
+      break;
+    }
+  TVxImage image;
+  EXPECT_EQ(image.LoadFromMemory(jpeg.data(), jpeg.size()), TVxImageStatus::CorruptImage);
 }
 
 TEST(ImageThumbnail, ExactSizeFromEveryFormat) {
