@@ -209,13 +209,8 @@ std::error_code WriteRecoveryCopy(const std::filesystem::path &path, const TVxRe
     return std::make_error_code(std::errc::not_enough_memory);
   }
   std::memcpy(data.data(), &header, sizeof header);
-  // The replacement takes the permissions of the file it replaces: a new
-  // copy starts as an empty file only its owner may read.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) close(fd);
-  const std::error_code error = platform::ReplaceFile(path, data.data(), data.size());
-  if (error && fd >= 0) unlink(path.c_str());
-  return error;
+  // Only its owner may read a copy of the user's photo.
+  return platform::ReplaceFile(path, data.data(), data.size(), 0600);
 }
 
 bool ReadRecoveryInfo(const std::filesystem::path &path, TVxRecoveryInfo &info, std::string &why) {

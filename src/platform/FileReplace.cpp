@@ -55,12 +55,12 @@ constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t SuffixLength = 6;
 
 // Creates a new, hidden file beside target; -1 with errno set when none can
-// be made. Created with 0666 so that the umask applies as to any new file.
+// be made. Created with the mode asked for, so that the umask applies as to any new file.
 // Its name says whose it is (".photo.jpg" TemporaryMark pid "-" six
 // letters), and the file stays locked while we write it: a save killed
 // half-way leaves a file that the next save into the folder knows as
 // abandoned.
-int CreateTemporary(const fs::path &target, std::string &name) {
+int CreateTemporary(const fs::path &target, std::string &name, unsigned mode) {
   thread_local std::mt19937 random{std::random_device{}() ^ static_cast<unsigned>(getpid())};
   std::uniform_int_distribution<size_t> pick(0, sizeof Letters - 2);
   // Short enough for any file system's name limit whatever the target's name.
@@ -70,7 +70,7 @@ int CreateTemporary(const fs::path &target, std::string &name) {
     std::string suffix(SuffixLength, 'x');
     for (char &c : suffix) c = Letters[pick(random)];
     name = (target.parent_path() / (base + suffix)).string();
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -139,7 +139,8 @@ void SyncFolder(const fs::path &folder) {
 
 }  // namespace
 
-std::error_code ReplaceFile(const fs::path &path, const void *data, size_t size) {
+std::error_code ReplaceFile(const fs::path &path, const void *data, size_t size,
+                            unsigned newFileMode) {
   const fs::path target = FileBehind(path);
   struct stat old {};
   const bool existed = stat(target.c_str(), &old) == 0;
@@ -148,7 +149,7 @@ std::error_code ReplaceFile(const fs::path &path, const void *data, size_t size)
   // What an earlier save left frees its room before this one needs it.
   RemoveAbandonedTemporaries(target.parent_path());
   std::string temporary;
-  const int fd = CreateTemporary(target, temporary);
+  const int fd = CreateTemporary(target, temporary, newFileMode);
   if (fd < 0) return LastError();
   if (existed) CarryOverOwnership(fd, old);
   std::error_code error;

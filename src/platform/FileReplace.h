@@ -17,8 +17,9 @@ inline constexpr char TemporaryMark[] = ".~velora-";
 // the file it names is replaced and the link stays. On any failure the
 // temporary file is removed, `path` is untouched and the system's reason is
 // returned. Temporaries that killed saves left in the folder are removed
-// first.
-std::error_code ReplaceFile(const std::filesystem::path &path, const void *data, size_t size);
+// first. A file that did not exist gets newFileMode, less the umask.
+std::error_code ReplaceFile(const std::filesystem::path &path, const void *data, size_t size,
+                            unsigned newFileMode = 0666);
 
 // The same after creating the missing folders of `path`; false on failure.
 bool ReplaceFileContents(const std::filesystem::path &path, const void *data, size_t size);
