@@ -103,8 +103,10 @@ TVxDemoEditorForm::TVxDemoEditorForm(TVxDemonstrationModule &demo, QWidget *main
     StoreMemo();
     SectionsTabControlChange();
   });
-  resize(381, 286 + menuBar()->sizeHint().height() + Toolbar->sizeHint().height() +
-                  StatusBar->sizeHint().height());
+  // The client area is 381 x 286 or wider, so the whole toolbar shows.
+  resize(std::max(381, Toolbar->sizeHint().width() + 8),
+         286 + menuBar()->sizeHint().height() + Toolbar->sizeHint().height() +
+             StatusBar->sizeHint().height());
   PlaceBesideMainWindow(mainWindow);
   // The playback goes with its module, which may go first at the end.
   connect(&demo, &QObject::destroyed, this, [this] { PlayHandlers = RecordHandlers = false; });
