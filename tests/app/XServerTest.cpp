@@ -692,7 +692,8 @@ class XServerRecordingTest : public XServerTest {
   }
 
   // Plays lines typed into the editor's memo; the pointer where the
-  // demonstration left it.
+  // demonstration left it. A photo a demonstration opened closes without a
+  // question when the next one starts.
   ::testing::AssertionResult PlayLines(const std::string &lines, int *x = nullptr,
                                        int *y = nullptr) {
     const std::string editor = EditorWindow();
@@ -700,7 +701,13 @@ class XServerRecordingTest : public XServerTest {
     Capture({"xdotool", "mousemove", "--sync", "--window", editor, "120", "160"});
     Capture({"xdotool", "click", "1"});
     Capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
-    Capture({"xdotool", "type", "--delay", "10", lines});
+    // Line by line: typed, a line feed does not always reach the memo.
+    for (size_t begin = 0; begin < lines.size();) {
+      const size_t end = std::min(lines.find('\n', begin), lines.size());
+      if (begin > 0) Capture({"xdotool", "key", "Return"});
+      Capture({"xdotool", "type", "--delay", "10", lines.substr(begin, end - begin)});
+      begin = end + 1;
+    }
     if (auto menu = EditorMenu("p", "p"); !menu) return menu;
     std::string box;
     if (!Until(90s, [&] { return !(box = FindWindow("^Demonstrations$")).empty(); }))
@@ -713,14 +720,16 @@ class XServerRecordingTest : public XServerTest {
     Activate(box);
     Capture({"xdotool", "key", "Return"});
     if (!Until(30s, [&] { return FindWindow("^Demonstrations$").empty(); }))
-      return ::testing::AssertionFailure() << "the end box stayed";
+      return ::testing::AssertionFailure() << "the end box stayed after " << lines;
     if (!Until(30s, [&] { return !EditorWindow().empty(); }))
       return ::testing::AssertionFailure() << "the editor did not come back after " << lines;
     return ::testing::AssertionSuccess();
   }
 
+  // A control, and the tool whose options show it.
   struct TControl {
     const char *Name;
+    const char *Tool = nullptr;
     int X = 0, Y = 0;
   };
 
@@ -786,10 +795,28 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   // Out of the photo's way: below the main window's toolbars, at the left.
   Capture({"xdotool", "windowmove", "--sync", EditorWindow(), "0", "560"});
 
-  TControl controls[] = {{"AntiAging"}, {"HandInpainting"}, {"TeethBleach"}, {"ZoomIn"}};
-  for (TControl &control : controls)
-    ASSERT_TRUE(PlayLines(std::string("MouseCurvedMove ") + control.Name, &control.X, &control.Y));
-  ASSERT_TRUE(PlayLines("ImageOpen \"" + session.string() + "\""));
+  enum { Smoothing, Blemish, Teeth, Lighting, Gamma, Start, Slider, Apply, Crop, Resize, Width,
+         Perform, ZoomIn };
+  TControl controls[] = {{"AntiAging"},
+                         {"HandInpainting"},
+                         {"TeethBleach"},
+                         {"Adjustment"},
+                         {"AdjustmentGamma", "Adjustment"},
+                         {"AdjustmentStart", "Adjustment"},
+                         {"AdjustmentRed", "Adjustment"},
+                         {"AdjustmentFinishing", "Adjustment"},
+                         {"Crop"},
+                         {"Resize"},
+                         {"ResizeWidth", "Resize"},
+                         {"ResizePerform", "Resize"},
+                         {"ZoomIn"}};
+  // Each with the photo open, since a tool's options show only then; the
+  // last one leaves it open as it is on the disk.
+  for (TControl &control : controls) {
+    std::string lines = "ImageOpen \"" + session.string() + "\"\n";
+    if (control.Tool) lines += std::string(control.Tool) + "\n";
+    ASSERT_TRUE(PlayLines(lines + "MouseCurvedMove " + control.Name, &control.X, &control.Y));
+  }
   std::optional<TVxRect> frame;
   ASSERT_TRUE(Until(30s, [&] { return (frame = FrameOnScreen()).has_value(); }));
   // The screen point of a pixel of the photo.
@@ -820,9 +847,10 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   ASSERT_TRUE(EditorMenu("f", "n"));
   ASSERT_TRUE(EditorMenu("p", "r"));
   ASSERT_TRUE(Activate(MainWindow()));
-  click(controls[0]);  // skin smoothing
+  click(controls[Smoothing]);
   stroke({{186, 116}, {200, 118}, {188, 124}, {202, 126}, {190, 132}});
-  click(controls[1]);  // blemish removal: a pick cancelled with Esc, then one kept
+  // Blemish removal: a pick cancelled with Esc, then one kept.
+  click(controls[Blemish]);
   moveTo(203, 116);
   Capture({"xdotool", "click", "1"});
   moveTo(230, 122);
@@ -831,9 +859,25 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   Capture({"xdotool", "click", "1"});
   moveTo(226, 120);
   Capture({"xdotool", "click", "1"});
-  click(controls[2]);  // teeth whitening
+  click(controls[Teeth]);
   stroke({{207, 145}, {220, 145}, {232, 146}, {241, 145}});
-  click(controls[3]);  // zoom in
+  // Lighting: the red channel's gamma two steps up, from the keyboard once
+  // the slider's handle has been clicked, and applied.
+  for (int control : {Lighting, Gamma, Start, Slider}) click(controls[control]);
+  Capture({"xdotool", "key", "Right", "Right"});
+  click(controls[Apply]);
+  // A crop: a rectangle dragged, then a click outside it.
+  click(controls[Crop]);
+  stroke({{120, 60}, {250, 200}, {392, 420}});
+  moveTo(470, 480);
+  Capture({"xdotool", "click", "1"});
+  // Half the width, typed.
+  click(controls[Resize]);
+  click(controls[Width]);
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+  Capture({"xdotool", "type", "--delay", "50", "136"});
+  click(controls[Perform]);
+  click(controls[ZoomIn]);
   ASSERT_TRUE(EditorMenu("p", "s"));
 
   const fs::path script = Dir / "recorded.dsc";
@@ -863,8 +907,10 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
 
   // What each action must have written.
-  for (const char *line : {"AntiAging", "MouseDown Image", "HandInpaintingCancelButton",
-                           "TeethBleach", "ZoomIn"})
+  for (const char *line :
+       {"AntiAging", "MouseDown Image", "HandInpaintingCancelButton", "TeethBleach",
+        "AdjustmentRed 2", "AdjustmentFinishing", "Crop", "ResizeWidth 136", "ResizePerform",
+        "ZoomIn"})
     EXPECT_NE(recorded.find(line), std::string::npos) << line << " missing in\n" << recorded;
 
   const fs::path out = Dir / "replayed.png";
