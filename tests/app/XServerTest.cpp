@@ -813,7 +813,7 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   // Each with the photo open, since a tool's options show only then; the
   // last one leaves it open as it is on the disk.
   for (TControl &control : controls) {
-    std::string lines = "ImageOpen \"" + session.string() + "\"\n";
+    std::string lines = "MouseSpeed 40\nImageOpen \"" + session.string() + "\"\n";
     if (control.Tool) lines += std::string(control.Tool) + "\n";
     ASSERT_TRUE(PlayLines(lines + "MouseCurvedMove " + control.Name, &control.X, &control.Y));
   }
