@@ -167,8 +167,7 @@ class TVxDemoWordTable {
                                 : entry->Message     ? TVxDemoMessage::WhenShown
                                                      : TVxDemoMessage::Never;
     RecordDemoCommand(recorder, entry->Target ? QLatin1String(entry->Target) : full,
-                      entry->Message ? QLatin1String(entry->Message) : full, when, full,
-                      arguments);
+                      entry->Message ? QLatin1String(entry->Message) : full, when, full, arguments);
   }
   void Record(IVxDemoRecorder *recorder, const QString &prefix, std::string_view word,
               std::initializer_list<TVxDemoArgument> arguments) const {

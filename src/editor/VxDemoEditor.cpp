@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editor/VxDemonstration.h"
 #include "framework/VxApplication.h"
@@ -104,9 +104,9 @@ TVxDemoEditorForm::TVxDemoEditorForm(TVxDemonstrationModule &demo, QWidget *main
     SectionsTabControlChange();
   });
   // The client area is 381 x 286 or wider, so the whole toolbar shows.
-  resize(std::max(381, Toolbar->sizeHint().width() + 8),
-         286 + menuBar()->sizeHint().height() + Toolbar->sizeHint().height() +
-             StatusBar->sizeHint().height());
+  resize(std::max(381, Toolbar->sizeHint().width() + 8), 286 + menuBar()->sizeHint().height() +
+                                                             Toolbar->sizeHint().height() +
+                                                             StatusBar->sizeHint().height());
   PlaceBesideMainWindow(mainWindow);
   // The playback goes with its module, which may go first at the end.
   connect(&demo, &QObject::destroyed, this, [this] { PlayHandlers = RecordHandlers = false; });
@@ -244,11 +244,11 @@ void TVxDemoEditorForm::CmNew() {
 }
 
 void TVxDemoEditorForm::CmOpen() {
-  const QString name = ChooseFile ? ChooseFile(false)
-                                  : QFileDialog::getOpenFileName(
-                                        this, Plain(Text(6004)), QString(),
-                                        Text(6016) + QStringLiteral(" (*.dsc)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+  const QString name =
+      ChooseFile ? ChooseFile(false)
+                 : QFileDialog::getOpenFileName(this, Plain(Text(6004)), QString(),
+                                                Text(6016) + QStringLiteral(" (*.dsc)"), nullptr,
+                                                QFileDialog::DontUseNativeDialog);
   if (name.isEmpty()) return;
   if (const std::error_code error = OpenFile(name)) ShowFailure(name, error);
 }
@@ -265,8 +265,7 @@ void TVxDemoEditorForm::CmSave() {
   if (ChooseFile) {
     name = ChooseFile(true);
   } else {
-    QFileDialog dialog(this, Plain(Text(6005)), QString(),
-                       Text(6016) + QStringLiteral(" (*.dsc)"));
+    QFileDialog dialog(this, Plain(Text(6005)), QString(), Text(6016) + QStringLiteral(" (*.dsc)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("dsc"));
@@ -286,17 +285,16 @@ std::error_code TVxDemoEditorForm::SaveFile(const QString &name) {
 
 void TVxDemoEditorForm::ShowFailure(const QString &name, const std::error_code &error) {
   if (TVxApplication *application = Application())
-    application->MessageBox(FormattedText(1030, name) + QLatin1Char('\n') +
-                                QString::fromStdString(error.message()),
-                            Text(6001), MbOk | MbIconError);
+    application->MessageBox(
+        FormattedText(1030, name) + QLatin1Char('\n') + QString::fromStdString(error.message()),
+        Text(6001), MbOk | MbIconError);
 }
 
 void TVxDemoEditorForm::CmExit() { close(); }
 
 void TVxDemoEditorForm::CmAddLanguage() {
   TAddLangForm form(this);
-  const bool added =
-      RunAddLanguage ? RunAddLanguage(form) : form.exec() == QDialog::Accepted;
+  const bool added = RunAddLanguage ? RunAddLanguage(form) : form.exec() == QDialog::Accepted;
   if (!added) return;
   const std::string name = form.LangIdEdit->text().trimmed().toStdString();
   if (name.empty()) return;
@@ -352,8 +350,7 @@ void TVxDemoEditorForm::StoreMemo() {
   if (ShownTab < 0 || ShownTab >= Script.SectionCount()) return;
   const bool utf8 = SectionIsUtf8(ShownTab);
   std::vector<std::string> lines;
-  for (QTextBlock block = ScriptMemo->document()->begin(); block.isValid();
-       block = block.next()) {
+  for (QTextBlock block = ScriptMemo->document()->begin(); block.isValid(); block = block.next()) {
     const QString text = block.text();
     lines.push_back(utf8 ? text.toStdString() : text.toLatin1().toStdString());
   }
@@ -427,8 +424,7 @@ void TVxDemoEditorForm::PlayStopQuery(bool &stop) {
   if (stop) PlayFinished();
 }
 
-void TVxDemoEditorForm::PlayError(const std::string &message, bool &stop,
-                                  const std::string &line) {
+void TVxDemoEditorForm::PlayError(const std::string &message, bool &stop, const std::string &line) {
   const bool playing = Demo.Playback().IsPlaying();
   if (SavedError) SavedError(message, stop, line);
   if (stop && playing) PlayFinished();
@@ -495,9 +491,9 @@ TVxDemoEditorModule::TVxDemoEditorModule(QObject *owner) : TVxModuleWithControls
   setObjectName(QStringLiteral("DemoEditorModule"));
   TMainForm *form = MainForm();
   if (!form) return;
-  DemoEditorMenuItem =
-      form->AddMenuItem(Text(6000), QKeySequence(QStringLiteral("Ctrl+Shift+D")),
-                        form->FileMenuSeparator, form->FileMenuItem, -1, [this] { CmDemoEditor(); });
+  DemoEditorMenuItem = form->AddMenuItem(Text(6000), QKeySequence(QStringLiteral("Ctrl+Shift+D")),
+                                         form->FileMenuSeparator, form->FileMenuItem, -1,
+                                         [this] { CmDemoEditor(); });
   DemoEditorMenuItem->setObjectName(QStringLiteral("DemoEditorMenuItem"));
   // The item is hidden, and a hidden item's shortcut does not fire: the
   // window's own shortcut opens the editor.

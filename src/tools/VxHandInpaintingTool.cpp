@@ -286,9 +286,7 @@ void TVxHandInpaintingTool::arNorthSpeedButtonClick(int tag) {
                "AreaReflection", tag);
 }
 
-void TVxHandInpaintingTool::CancelTBXButtonClick() {
-  CancelPatch();
-}
+void TVxHandInpaintingTool::CancelTBXButtonClick() { CancelPatch(); }
 
 // --- module protocol ---------------------------------------------------------
 

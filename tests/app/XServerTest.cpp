@@ -795,8 +795,21 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   // Out of the photo's way: below the main window's toolbars, at the left.
   Capture({"xdotool", "windowmove", "--sync", EditorWindow(), "0", "560"});
 
-  enum { Smoothing, Blemish, Teeth, Lighting, Gamma, Start, Slider, Apply, Crop, Resize, Width,
-         Perform, ZoomIn };
+  enum {
+    Smoothing,
+    Blemish,
+    Teeth,
+    Lighting,
+    Gamma,
+    Start,
+    Slider,
+    Apply,
+    Crop,
+    Resize,
+    Width,
+    Perform,
+    ZoomIn
+  };
   TControl controls[] = {{"AntiAging"},
                          {"HandInpainting"},
                          {"TeethBleach"},
@@ -831,8 +844,8 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
     Capture({"xdotool", "mousemove", "--sync", p[0], p[1]});
   };
   const auto click = [&](const TControl &control) {
-    Capture({"xdotool", "mousemove", "--sync", std::to_string(control.X),
-             std::to_string(control.Y)});
+    Capture(
+        {"xdotool", "mousemove", "--sync", std::to_string(control.X), std::to_string(control.Y)});
     Capture({"xdotool", "click", "1"});
   };
   const auto stroke = [&](std::initializer_list<std::pair<int32_t, int32_t>> points) {
@@ -907,10 +920,9 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
   EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
 
   // What each action must have written.
-  for (const char *line :
-       {"AntiAging", "MouseDown Image", "HandInpaintingCancelButton", "TeethBleach",
-        "AdjustmentRed 2", "AdjustmentFinishing", "Crop", "ResizeWidth 136", "ResizePerform",
-        "ZoomIn"})
+  for (const char *line : {"AntiAging", "MouseDown Image", "HandInpaintingCancelButton",
+                           "TeethBleach", "AdjustmentRed 2", "AdjustmentFinishing", "Crop",
+                           "ResizeWidth 136", "ResizePerform", "ZoomIn"})
     EXPECT_NE(recorded.find(line), std::string::npos) << line << " missing in\n" << recorded;
 
   const fs::path out = Dir / "replayed.png";

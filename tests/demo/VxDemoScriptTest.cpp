@@ -171,8 +171,9 @@ TEST(DemoScript, SavesAndLoadsAgain) {
       "\xEF\xBB\xBF[Info]\r\nTitle=T\r[Script]\nPause 1\n[1031]\nHint=\xC3\xBC"));
   EXPECT_TRUE(script.IsUtf8());
   ASSERT_FALSE(script.SaveToFile(file));
-  EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[Info]\r\nTitle=T\r\n[Script]\r\nPause 1\r\n[1031]\r\nHint="
-                            "\xC3\xBC\r\n");
+  EXPECT_EQ(ReadFile(file),
+            "\xEF\xBB\xBF[Info]\r\nTitle=T\r\n[Script]\r\nPause 1\r\n[1031]\r\nHint="
+            "\xC3\xBC\r\n");
   EXPECT_TRUE(script.GetFileName().empty());
 
   TVxDemoScript loaded;

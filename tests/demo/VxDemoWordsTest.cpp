@@ -98,9 +98,8 @@ TEST(DemoWordsTest, MessagesFollowTheRecordingUnlessAToolNamesItself) {
   recorder.Messages = true;
   TVxGraphicsEditor::DemoWords().Record(&recorder, {}, "ZoomIn");
   TVxResizeTool::DemoWords().Record(&recorder, QStringLiteral("Resize"), "Perform");
-  EXPECT_EQ(recorder.Lines,
-            (QStringList{"MouseCurvedMove ZoomIn", "Message \"Zoom In\"", "ZoomIn",
-                         "MouseCurvedMove ResizePerform", "ResizePerform"}));
+  EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove ZoomIn", "Message \"Zoom In\"", "ZoomIn",
+                                         "MouseCurvedMove ResizePerform", "ResizePerform"}));
   recorder.Lines.clear();
   recorder.Recording = false;
   TVxGraphicsEditor::DemoWords().Record(&recorder, {}, "ZoomIn");

@@ -161,7 +161,8 @@ TEST_F(DemoEditorTest, LanguagesAreAddedOnceAndOnlyThoseCanBeDeleted) {
 TEST_F(DemoEditorTest, SavesWhatTheMemoShowsAndAFailedOpenKeepsTheScript) {
   const fs::path file = Dir / "saved.dsc";
   std::ofstream(Dir / "german.dsc", std::ios::binary)
-      << "\xEF\xBB\xBF[Info]\r\nTitle=T\r\n[Script]\r\nPause 1\r\n[1031]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+      << "\xEF\xBB\xBF[Info]\r\nTitle=T\r\n[Script]\r\nPause "
+         "1\r\n[1031]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
          "e\r\n";
   ASSERT_FALSE(Form->OpenFile(QString::fromStdString((Dir / "german.dsc").string())));
   EXPECT_EQ(Tabs(), (QStringList{"Info", "Script", "1031"}));
@@ -179,7 +180,8 @@ TEST_F(DemoEditorTest, SavesWhatTheMemoShowsAndAFailedOpenKeepsTheScript) {
   EXPECT_EQ(saved.ScriptLines(), (Lines{"Pause 1", "Pause 2"}));
   int32_t german = 0;
   ASSERT_TRUE(saved.FindSection("1031", german));
-  EXPECT_EQ(saved.SectionLines(german), Lines{"Title=Gr\xC3\xBC\xC3\x9F" "e"});
+  EXPECT_EQ(saved.SectionLines(german), Lines{"Title=Gr\xC3\xBC\xC3\x9F"
+                                              "e"});
 
   Messages.clear();
   Form->ChooseFile = [&](bool) { return QString::fromStdString((Dir / "missing.dsc").string()); };
