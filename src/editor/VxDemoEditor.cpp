@@ -103,16 +103,16 @@ TVxDemoEditorForm::TVxDemoEditorForm(TVxDemonstrationModule &demo, QWidget *main
     StoreMemo();
     SectionsTabControlChange();
   });
-  // The client area is 381 x 286 or wider, so the whole toolbar shows.
-  resize(std::max(381, Toolbar->sizeHint().width() + 8), 286 + menuBar()->sizeHint().height() +
-                                                             Toolbar->sizeHint().height() +
-                                                             StatusBar->sizeHint().height());
-  PlaceBesideMainWindow(mainWindow);
   // The playback goes with its module, which may go first at the end.
   connect(&demo, &QObject::destroyed, this, [this] { PlayHandlers = RecordHandlers = false; });
   CmNew();
   MessageComboBox->setEditText(Demo.MessageText());
   Initialize();
+  // Once the texts are in: the client area is 381 x 286 or wider, so the whole toolbar shows.
+  resize(std::max(381, Toolbar->sizeHint().width() + 8), 286 + menuBar()->sizeHint().height() +
+                                                             Toolbar->sizeHint().height() +
+                                                             StatusBar->sizeHint().height());
+  PlaceBesideMainWindow(mainWindow);
 }
 
 TVxDemoEditorForm::~TVxDemoEditorForm() {
@@ -221,6 +221,10 @@ void TVxDemoEditorForm::Localize() {
   StopToolButton->setText(Plain(Text(6013)));
   MessageToolButton->setText(Text(6014));
   UIToolButton->setText(Text(6015));
+  // Longer texts of another language widen the window; it never shrinks
+  // under the user's hands.
+  if (const int wanted = Toolbar->sizeHint().width() + 8; wanted > width())
+    resize(wanted, height());
 }
 
 void TVxDemoEditorForm::UpdateControls() {
