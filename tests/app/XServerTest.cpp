@@ -824,7 +824,8 @@ TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
                          {"ResizePerform", "Resize"},
                          {"ZoomIn"}};
   // Each with the photo open, since a tool's options show only then; the
-  // last one leaves it open as it is on the disk.
+  // last one leaves it open as it is on the disk. Only where the pointer
+  // ends matters, so it moves fast.
   for (TControl &control : controls) {
     std::string lines = "MouseSpeed 40\nImageOpen \"" + session.string() + "\"\n";
     if (control.Tool) lines += std::string(control.Tool) + "\n";
