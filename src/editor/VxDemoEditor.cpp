@@ -259,7 +259,9 @@ void TVxDemoEditorForm::CmOpen() {
 
 std::error_code TVxDemoEditorForm::OpenFile(const QString &name) {
   const std::error_code error = Script.LoadFromFile(name.toStdString());
-  RefreshTabs();
+  // A file that could not be read changed nothing: the memo keeps what was
+  // typed in it and not yet stored.
+  if (!error) RefreshTabs();
   return error;
 }
 

@@ -183,13 +183,18 @@ TEST_F(DemoEditorTest, SavesWhatTheMemoShowsAndAFailedOpenKeepsTheScript) {
   EXPECT_EQ(saved.SectionLines(german), Lines{"Title=Gr\xC3\xBC\xC3\x9F"
                                               "e"});
 
+  // Typed, not yet played or saved, then a file that is not there.
+  Type("Pause 3");
   Messages.clear();
   Form->ChooseFile = [&](bool) { return QString::fromStdString((Dir / "missing.dsc").string()); };
   Form->CmOpen();
   EXPECT_EQ(Messages.size(), 1);
-  EXPECT_EQ(Form->Script.ScriptLines(), (Lines{"Pause 1", "Pause 2"}));
   EXPECT_EQ(Tabs(), (QStringList{"Info", "Script", "1031"}));
-  EXPECT_EQ(Form->ScriptMemo->toPlainText(), "Pause 1\nPause 2");
+  EXPECT_EQ(Form->ScriptMemo->toPlainText(), "Pause 3");
+  Form->StoreMemo();
+  EXPECT_EQ(Form->Script.ScriptLines(), Lines{"Pause 3"});
+  int32_t kept = 0;
+  EXPECT_TRUE(Form->Script.FindSection("1031", kept));
 }
 
 // Lines typed into the memo play without being saved; the editor hides
