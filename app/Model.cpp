@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/CommonData.h"
+#include "editor/VxDemoEditor.h"
 #include "editor/VxDemonstration.h"
 #include "editor/VxGraphicsEditor.h"
 #include "editor/VxGraphicsPrintModule.h"
@@ -147,6 +148,8 @@ void TModule::DataModuleCreate() {
   application->CreateModule(demonstrations);
   demonstrations->DemoFolder = editor->DemoFolder;
   demonstrations->ShowAtStartup = true;
+  TVxDemoEditorModule *demoEditor = nullptr;
+  application->CreateModule(demoEditor);
 
   TVxAbout *about = nullptr;
   application->CreateModule(about);

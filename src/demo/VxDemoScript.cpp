@@ -168,7 +168,9 @@ void TVxDemoScript::LoadFromStrings(const std::vector<std::string> &lines) {
 }
 
 std::error_code TVxDemoScript::SaveToFile(const std::filesystem::path &name) const {
-  std::string text;
+  // A script read as UTF-8 is written as UTF-8: without its mark its
+  // language sections would be read back in a code page, their texts garbled.
+  std::string text = Utf8 ? "\xEF\xBB\xBF" : "";
   for (const TSection &section : Sections) {
     text += "[" + section.Name + "]\r\n";
     for (const std::string &line : section.Lines) text += line + "\r\n";

@@ -37,9 +37,9 @@ class TVxDemoScript {
   // section, lines before the first section dropped, blanks around the first
   // "=" removed.
   void LoadFromStrings(const std::vector<std::string> &lines);
-  // Every section as "[name]" and its lines, CR LF after each line, no
-  // byte-order mark; written to a temporary file renamed over name, so a
-  // failed save leaves the old file as it was. FileName is not changed.
+  // Every section as "[name]" and its lines, CR LF after each line, after
+  // the byte-order mark when the script was read as UTF-8; written to a temporary file renamed over
+  // name, so a failed save leaves the old file as it was. FileName is not changed.
   std::error_code SaveToFile(const std::filesystem::path &name) const;
   // The lines of a whole file: they end with CR LF, LF or CR.
   static std::vector<std::string> SplitLines(std::string_view text);

@@ -119,7 +119,9 @@ void RecordDemoCommand(IVxDemoRecorder *recorder, const QString &target, const Q
                        std::span<const TVxDemoArgument> arguments) {
   if (!recorder || !recorder->IsRecording()) return;
   std::optional<std::string> said;
-  if (when == TVxDemoMessage::Always || recorder->ShowMessages()) said = message.toStdString();
+  if (when == TVxDemoMessage::Always ||
+      (when == TVxDemoMessage::WhenShown && recorder->ShowMessages()))
+    said = message.toStdString();
   RecordLines(recorder,
               DemoCommandLines(target.toStdString(), said, word.toStdString(), arguments));
 }

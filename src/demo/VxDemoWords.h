@@ -53,12 +53,13 @@ struct TVxDemoWord {
   // A point computed from the arguments instead of a control ("Image", x, y);
   // false when there is none.
   bool (*Point)(const TOwner &owner, const TVxProperties &params, QPoint &screen) = nullptr;
-  // Where a recording of the word moves first and what it says there; null:
-  // the word itself.
+  // Where a recording of the word moves first (null: the word itself) and
+  // the balloon it shows there while the recording shows messages (null:
+  // none; a tool's options and buttons explain nothing of their own).
   const char *Target = nullptr;
   const char *Message = nullptr;
-  // The message is recorded even while the recording shows no messages
-  // (a tool's button names the tool).
+  // The message (Message, else the word) is recorded even while the
+  // recording shows no messages (a tool's button names the tool).
   bool MessageAlways = false;
 };
 
@@ -102,7 +103,7 @@ inline void RecordDemoLine(IVxDemoRecorder *recorder, std::string_view word,
 // The lines of a command given through a control: the move to target, the
 // message (while the recording shows messages, or always) and the command
 // line; all of them or, when one cannot be written, none.
-enum class TVxDemoMessage { WhenShown, Always };
+enum class TVxDemoMessage { Never, WhenShown, Always };
 void RecordDemoCommand(IVxDemoRecorder *recorder, const QString &target, const QString &message,
                        TVxDemoMessage when, const QString &word,
                        std::span<const TVxDemoArgument> arguments);
@@ -162,10 +163,11 @@ class TVxDemoWordTable {
     const QString full = prefix + QLatin1String(word);
     const TWord *entry = Find(prefix, full.toUpper());
     if (!entry) return;
+    const TVxDemoMessage when = entry->MessageAlways ? TVxDemoMessage::Always
+                                : entry->Message     ? TVxDemoMessage::WhenShown
+                                                     : TVxDemoMessage::Never;
     RecordDemoCommand(recorder, entry->Target ? QLatin1String(entry->Target) : full,
-                      entry->Message ? QLatin1String(entry->Message) : full,
-                      entry->MessageAlways ? TVxDemoMessage::Always : TVxDemoMessage::WhenShown,
-                      full, arguments);
+                      entry->Message ? QLatin1String(entry->Message) : full, when, full, arguments);
   }
   void Record(IVxDemoRecorder *recorder, const QString &prefix, std::string_view word,
               std::initializer_list<TVxDemoArgument> arguments) const {

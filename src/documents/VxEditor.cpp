@@ -477,10 +477,12 @@ const TVxDemoWordTable<TVxEditor> &TVxEditor::DemoWords() {
   static const TWord words[] = {
       {.Word = "Undo",
        .Run = [](TVxEditor &editor, const TVxDemoCall &) { editor.UndoClick(); },
-       .Control = DemoControlOf<TVxEditor, &TVxEditor::UndoToolButton>},
+       .Control = DemoControlOf<TVxEditor, &TVxEditor::UndoToolButton>,
+       .Message = "Undo"},
       {.Word = "Redo",
        .Run = [](TVxEditor &editor, const TVxDemoCall &) { editor.RedoClick(); },
-       .Control = DemoControlOf<TVxEditor, &TVxEditor::RedoToolButton>},
+       .Control = DemoControlOf<TVxEditor, &TVxEditor::RedoToolButton>,
+       .Message = "Redo"},
   };
   static const TVxDemoWordTable<TVxEditor> table(words);
   return table;

@@ -108,6 +108,8 @@ TVxDemonstrationModule::TVxDemonstrationModule(QObject *owner) : TVxModuleWithCo
   playback.OnStart = [this](bool &cancel) { StartQuery(cancel); };
   playback.OnStopQuery = [this](bool &stop) { StopQuery(stop); };
   playback.OnFinish = [this] { Finished(); };
+  playback.OnRecordStart = [this] { TellClientsToRecord(true); };
+  playback.OnRecordStop = [this] { TellClientsToRecord(false); };
   playback.OnError = [this](const std::string &message, bool &stop, const std::string &line) {
     Error(message, stop, line);
   };
@@ -319,19 +321,19 @@ void TVxDemonstrationModule::RecordCommand(const QString &name, const QString &v
 }
 
 bool TVxDemonstrationModule::StartRecording(int32_t index) {
-  if (!FPlayback->StartRecording(index)) return false;
-  if (TVxApplication *application = Application())
-    for (IVxDemoClient *client : application->FindAll<IVxDemoClient>())
-      client->SetDemoPlayback(this);
-  return true;
+  return FPlayback->StartRecording(index);
 }
 
-void TVxDemonstrationModule::StopRecording() {
-  if (!IsRecording()) return;
-  if (TVxApplication *application = Application())
-    for (IVxDemoClient *client : application->FindAll<IVxDemoClient>())
+void TVxDemonstrationModule::StopRecording() { FPlayback->StopRecording(); }
+
+void TVxDemonstrationModule::TellClientsToRecord(bool record) {
+  TVxApplication *application = Application();
+  if (!application) return;
+  for (IVxDemoClient *client : application->FindAll<IVxDemoClient>())
+    if (record)
+      client->SetDemoPlayback(this);
+    else
       client->ClearDemoPlayback(this);
-  FPlayback->StopRecording();
 }
 
 void TVxDemonstrationModule::RecordLine(const QString &line) {

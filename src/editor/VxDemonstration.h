@@ -103,7 +103,9 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   void RecordText(const QString &line);
   void RecordMoveTo(const QString &name);
   void RecordCommand(const QString &name, const QString &value);
-  // Tells every client to write its lines here from now on / no more.
+  // The playback records; its OnRecordStart and OnRecordStop handlers (by
+  // default the module's own) tell every client to write its lines here
+  // from now on / no more.
   bool StartRecording(int32_t index);
   void StopRecording();
 
@@ -112,6 +114,7 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   bool IsRecording() const override;
   bool ShowMessages() const override;
   QString MessageText() const override { return FMessageText; }
+  void SetMessageText(const QString &text) { FMessageText = text; }
   void ReportError(const QString &message) override;
 
   // IVxDemoPlaybackHold
@@ -169,6 +172,7 @@ class TVxDemonstrationModule : public TVxModuleWithControls,
   static TCommandInfo NewCommand(const QString &name, TKind kind);
   bool RunRegistered(const TCommandInfo &command, const TVxProperties &params);
   bool ComponentPoint(const QObject *component, QPoint &point) const;
+  void TellClientsToRecord(bool record);
   void StartQuery(bool &cancel);
   void StopQuery(bool &stop);
   void Finished();

@@ -319,6 +319,11 @@ void TVxHandInpaintingTool::CancelPatch() {
   // document needs saving stay as they were before the first click.
   CancelEdit();
   UpdatePreviewVisibility();
+  // Esc and Ctrl+Z cancel as the button does; a recording that missed them
+  // would leave the patch open on replay for the next click to commit.
+  if (IsRecording())
+    RecordDemoCommand(DemoPlayback, ToolName + "CancelButton", ToolName + "CancelButton",
+                      TVxDemoMessage::Never, ToolName + "CancelButton", {});
 }
 
 // --- frame events ------------------------------------------------------------
@@ -327,7 +332,7 @@ void TVxHandInpaintingTool::RecordOption(const char *control, const char *word, 
   if (!IsRecording()) return;
   const TVxDemoArgument argument(value);
   RecordDemoCommand(DemoPlayback, ToolName + QLatin1String(control),
-                    ToolName + QLatin1String(control), TVxDemoMessage::WhenShown,
+                    ToolName + QLatin1String(control), TVxDemoMessage::Never,
                     ToolName + QLatin1String(word), std::span(&argument, 1));
 }
 
@@ -342,12 +347,7 @@ void TVxHandInpaintingTool::arNorthSpeedButtonClick(int tag) {
                "AreaReflection", tag);
 }
 
-void TVxHandInpaintingTool::CancelTBXButtonClick() {
-  CancelPatch();
-  if (IsRecording())
-    RecordDemoCommand(DemoPlayback, ToolName + "CancelButton", ToolName + "CancelButton",
-                      TVxDemoMessage::WhenShown, ToolName + "CancelButton", {});
-}
+void TVxHandInpaintingTool::CancelTBXButtonClick() { CancelPatch(); }
 
 // --- module protocol ---------------------------------------------------------
 
@@ -468,8 +468,19 @@ const TVxToolOptions<TVxHandInpaintingTool> &TVxHandInpaintingTool::Options() {
              tool.Size = size;
            },
        .Changed = [](TTool &tool) { tool.SizeChanged(); },
-       .Control = ::FrameControl<TTool, F, &F::SizeTrackBar>,
-       .Recording = TVxOptionRecording::Line},
+       .Control = ::FrameControl<TTool, F, &F::SizeTrackBar>},
+      // Kept for scripts written for the brush tools; the patch's brush
+      // ignores both.
+      {.Word = "Opacity",
+       .Min = 0,
+       .Max = 255,
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &TTool::Opacity},
+      {.Word = "Hardness",
+       .Min = 0,
+       .Max = 255,
+       .OutOfRange = TVxOutOfRange::Ignore,
+       .Value = &TTool::Hardness},
       {.Word = "AutoReflection",
        .Kind = TVxOptionKind::Switch,
        .Default = 0,

@@ -52,6 +52,10 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   TVxPoint CommitPoint;
   std::unique_ptr<TAreaCorrelator> Correlator;
   int32_t Size = DefaultSize;
+  // What scripts set through the brush tools' words; the patch's brush is
+  // always opaque and of one profile.
+  int32_t Opacity = 255;
+  int32_t Hardness = 128;
   TVxPixelMask BrushMask;
   // The picture of TargetImage, N x N at (0, 0).
   TVxPixelBuffer Preview;
@@ -99,8 +103,9 @@ class TVxHandInpaintingTool : public TVxToolWords<TVxGraphicsTool, TVxHandInpain
   void SaveSettings(TVxSDFWriter &writer) override;
   void ActivateTool() override;
 
-  // Size and the AutoReflection, LongDefect, AntiAliasing and AutoSource
-  // check boxes; only AutoSource is kept in the settings (item 1).
+  // Size, Opacity and Hardness and the AutoReflection, LongDefect,
+  // AntiAliasing and AutoSource check boxes; only AutoSource is kept in the
+  // settings (item 1).
   static const TVxToolOptions<TVxHandInpaintingTool> &Options();
   static const TVxDemoWordTable<TVxHandInpaintingTool> &DemoWords();
 

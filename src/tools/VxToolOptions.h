@@ -357,7 +357,9 @@ class TVxToolOptions {
       return;
     }
     const QString target = row.Target ? tool.ToolName + QLatin1String(row.Target) : full;
-    RecordDemoCommand(recorder, target, target, TVxDemoMessage::WhenShown, full, arguments);
+    // An option explains nothing of its own: no balloon, whatever the
+    // recording shows.
+    RecordDemoCommand(recorder, target, target, TVxDemoMessage::Never, full, arguments);
   }
 
   std::span<const TRow> Rows;

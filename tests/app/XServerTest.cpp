@@ -891,4 +891,277 @@ TEST_F(XServerRecoveryFullDiskTest, IsToldOnceAndTheWorkGoesOn) {
   EXPECT_TRUE(Copies().empty());
 }
 
+// A session recorded in the demo editor plays back to the same photograph.
+// The controls are found as a script finds them: a line played from the
+// editor moves the pointer there, and the box that ends the demonstration
+// shows when it has arrived. The photo has a magenta frame, so that its
+// place on the screen can be seen.
+class XServerRecordingTest : public XServerTest {
+ protected:
+  static constexpr uint32_t Frame = 0xFF00FF;
+
+  std::string EditorWindow() { return FindWindow("^Demo Editor$"); }
+
+  bool Activate(const std::string &window) {
+    if (window.empty()) return false;
+    Capture({"xdotool", "windowactivate", "--sync", window});
+    return Until(20s, [&] {
+      return Capture({"xdotool", "getactivewindow"}).substr(0, window.size()) == window;
+    });
+  }
+
+  // A command of the editor's Playback or File menu, by its letters.
+  ::testing::AssertionResult EditorMenu(const std::string &menu, const std::string &item) {
+    if (!Activate(EditorWindow())) return ::testing::AssertionFailure() << "no demo editor";
+    Capture({"xdotool", "key", "--clearmodifiers", "alt+" + menu});
+    Capture({"xdotool", "key", item});
+    return ::testing::AssertionSuccess();
+  }
+
+  // Plays lines typed into the editor's memo; the pointer where the
+  // demonstration left it. A photo a demonstration opened closes without a
+  // question when the next one starts.
+  ::testing::AssertionResult PlayLines(const std::string &lines, int *x = nullptr,
+                                       int *y = nullptr) {
+    const std::string editor = EditorWindow();
+    if (!Activate(editor)) return ::testing::AssertionFailure() << "no demo editor";
+    Capture({"xdotool", "mousemove", "--sync", "--window", editor, "120", "160"});
+    Capture({"xdotool", "click", "1"});
+    Capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+    // Line by line: typed, a line feed does not always reach the memo.
+    for (size_t begin = 0; begin < lines.size();) {
+      const size_t end = std::min(lines.find('\n', begin), lines.size());
+      if (begin > 0) Capture({"xdotool", "key", "Return"});
+      Capture({"xdotool", "type", "--delay", "10", lines.substr(begin, end - begin)});
+      begin = end + 1;
+    }
+    if (auto menu = EditorMenu("p", "p"); !menu) return menu;
+    std::string box;
+    if (!Until(90s, [&] { return !(box = FindWindow("^Demonstrations$")).empty(); }))
+      return ::testing::AssertionFailure() << "no end of " << lines;
+    const std::string said = Capture({"xdotool", "getmouselocation"});
+    int px = 0, py = 0;
+    std::sscanf(said.c_str(), "x:%d y:%d", &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+    Activate(box);
+    Capture({"xdotool", "key", "Return"});
+    if (!Until(30s, [&] { return FindWindow("^Demonstrations$").empty(); }))
+      return ::testing::AssertionFailure() << "the end box stayed after " << lines;
+    if (!Until(30s, [&] { return !EditorWindow().empty(); }))
+      return ::testing::AssertionFailure() << "the editor did not come back after " << lines;
+    return ::testing::AssertionSuccess();
+  }
+
+  // A control, and the tool whose options show it.
+  struct TControl {
+    const char *Name;
+    const char *Tool = nullptr;
+    int X = 0, Y = 0;
+  };
+
+  // Where the screen shows the photo's frame: left, top, right, bottom.
+  std::optional<TVxRect> FrameOnScreen() {
+    const fs::path shot = Dir / "screen.png";
+    Capture({"import", "-window", "root", shot.string()});
+    TVxImage image;
+    TVxPixelBuffer screen;
+    if (image.LoadFromFile(shot) != TVxImageStatus::Ok ||
+        image.DecodeAtLeast(image.Width(), image.Height(), screen) != TVxImageStatus::Ok)
+      return std::nullopt;
+    TVxRect r{screen.Width, screen.Height, -1, -1};
+    for (int32_t y = 0; y < screen.Height; ++y)
+      for (int32_t x = 0; x < screen.Width; ++x)
+        if (testsupport::ColourAt(screen, x, y) == Frame) {
+          r.Left = std::min(r.Left, x);
+          r.Top = std::min(r.Top, y);
+          r.Right = std::max(r.Right, x + 1);
+          r.Bottom = std::max(r.Bottom, y + 1);
+        }
+    if (r.Right < 0) return std::nullopt;
+    return r;
+  }
+
+  static bool Load(const fs::path &path, TVxPixelBuffer &pixels) {
+    TVxImage image;
+    return image.LoadFromFile(path) == TVxImageStatus::Ok &&
+           image.DecodeAtLeast(image.Width(), image.Height(), pixels) == TVxImageStatus::Ok;
+  }
+
+  static bool Same(const TVxPixelBuffer &a, const TVxPixelBuffer &b) {
+    if (a.Width != b.Width || a.Height != b.Height) return false;
+    for (int32_t y = 0; y < a.Height; ++y)
+      for (int32_t x = 0; x < a.Width; ++x)
+        if (testsupport::ColourAt(a, x, y) != testsupport::ColourAt(b, x, y)) return false;
+    return true;
+  }
+};
+
+TEST_F(XServerRecordingTest, ARecordedSessionPlaysBackToTheSamePhotograph) {
+  // The sample portrait in a magenta frame, once for the session and once
+  // for the replay.
+  TVxPixelBuffer portrait;
+  ASSERT_TRUE(Load(DemoFolder() / "portrait.jpg", portrait));
+  const int32_t side = portrait.Width;
+  for (int32_t y = 0; y < portrait.Height; ++y)
+    for (int32_t x = 0; x < portrait.Width; ++x)
+      if (x < 3 || y < 3 || x >= side - 3 || y >= portrait.Height - 3) {
+        uint8_t *p = portrait.PixelAddress(x, y);
+        p[0] = 0xFF;
+        p[1] = 0x00;
+        p[2] = 0xFF;
+      }
+  const fs::path session = Dir / "session.png", replay = Dir / "replay.png";
+  ASSERT_EQ(SaveImage(portrait, session, "image/png", {}), TVxImageStatus::Ok);
+  ASSERT_EQ(SaveImage(portrait, replay, "image/png", {}), TVxImageStatus::Ok);
+
+  StartEditor();
+  Capture({"xdotool", "windowactivate", "--sync", MainWindow()});
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+shift+d"});
+  ASSERT_TRUE(Until(30s, [&] { return !EditorWindow().empty(); })) << "Ctrl+Shift+D";
+  // Out of the photo's way: below the main window's toolbars, at the left.
+  Capture({"xdotool", "windowmove", "--sync", EditorWindow(), "0", "560"});
+
+  enum {
+    Smoothing,
+    Blemish,
+    Teeth,
+    Lighting,
+    Gamma,
+    Start,
+    Slider,
+    Apply,
+    Crop,
+    Resize,
+    Width,
+    Perform,
+    ZoomIn
+  };
+  TControl controls[] = {{"AntiAging"},
+                         {"HandInpainting"},
+                         {"TeethBleach"},
+                         {"Adjustment"},
+                         {"AdjustmentGamma", "Adjustment"},
+                         {"AdjustmentStart", "Adjustment"},
+                         {"AdjustmentRed", "Adjustment"},
+                         {"AdjustmentFinishing", "Adjustment"},
+                         {"Crop"},
+                         {"Resize"},
+                         {"ResizeWidth", "Resize"},
+                         {"ResizePerform", "Resize"},
+                         {"ZoomIn"}};
+  // Each with the photo open, since a tool's options show only then; the
+  // last one leaves it open as it is on the disk. Only where the pointer
+  // ends matters, so it moves fast.
+  for (TControl &control : controls) {
+    std::string lines = "MouseSpeed 40\nImageOpen \"" + session.string() + "\"\n";
+    if (control.Tool) lines += std::string(control.Tool) + "\n";
+    ASSERT_TRUE(PlayLines(lines + "MouseCurvedMove " + control.Name, &control.X, &control.Y));
+  }
+  std::optional<TVxRect> frame;
+  ASSERT_TRUE(Until(30s, [&] { return (frame = FrameOnScreen()).has_value(); }));
+  // The screen point of a pixel of the photo.
+  const auto at = [&](int32_t x, int32_t y) {
+    const double scale = static_cast<double>(frame->Width()) / side;
+    return std::vector<std::string>{
+        std::to_string(frame->Left + static_cast<int>((x + 0.5) * scale)),
+        std::to_string(frame->Top + static_cast<int>((y + 0.5) * scale))};
+  };
+  const auto moveTo = [&](int32_t x, int32_t y) {
+    const std::vector<std::string> p = at(x, y);
+    Capture({"xdotool", "mousemove", "--sync", p[0], p[1]});
+  };
+  const auto click = [&](const TControl &control) {
+    Capture(
+        {"xdotool", "mousemove", "--sync", std::to_string(control.X), std::to_string(control.Y)});
+    Capture({"xdotool", "click", "1"});
+  };
+  const auto stroke = [&](std::initializer_list<std::pair<int32_t, int32_t>> points) {
+    auto p = points.begin();
+    moveTo(p->first, p->second);
+    Capture({"xdotool", "mousedown", "1"});
+    for (++p; p != points.end(); ++p) moveTo(p->first, p->second);
+    Capture({"xdotool", "mouseup", "1"});
+  };
+
+  // A new script: the lines played so far are no part of the recording.
+  ASSERT_TRUE(EditorMenu("f", "n"));
+  ASSERT_TRUE(EditorMenu("p", "r"));
+  ASSERT_TRUE(Activate(MainWindow()));
+  click(controls[Smoothing]);
+  stroke({{186, 116}, {200, 118}, {188, 124}, {202, 126}, {190, 132}});
+  // Blemish removal: a pick cancelled with Esc, then one kept.
+  click(controls[Blemish]);
+  moveTo(203, 116);
+  Capture({"xdotool", "click", "1"});
+  moveTo(230, 122);
+  Capture({"xdotool", "key", "Escape"});
+  moveTo(203, 116);
+  Capture({"xdotool", "click", "1"});
+  moveTo(226, 120);
+  Capture({"xdotool", "click", "1"});
+  click(controls[Teeth]);
+  stroke({{207, 145}, {220, 145}, {232, 146}, {241, 145}});
+  // Lighting: the red channel's gamma two steps up, from the keyboard once
+  // the slider's handle has been clicked, and applied.
+  for (int control : {Lighting, Gamma, Start, Slider}) click(controls[control]);
+  Capture({"xdotool", "key", "Right", "Right"});
+  click(controls[Apply]);
+  // A crop: a rectangle dragged, then a click outside it.
+  click(controls[Crop]);
+  stroke({{120, 60}, {250, 200}, {392, 420}});
+  moveTo(470, 480);
+  Capture({"xdotool", "click", "1"});
+  // Half the width, typed.
+  click(controls[Resize]);
+  click(controls[Width]);
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+  Capture({"xdotool", "type", "--delay", "50", "136"});
+  click(controls[Perform]);
+  click(controls[ZoomIn]);
+  ASSERT_TRUE(EditorMenu("p", "s"));
+
+  const fs::path script = Dir / "recorded.dsc";
+  ASSERT_TRUE(EditorMenu("f", "a"));
+  std::string dialog;
+  ASSERT_TRUE(Until(30s, [&] { return !(dialog = FindWindow("^Save As$")).empty(); }));
+  ASSERT_TRUE(Activate(dialog));
+  Capture({"xdotool", "type", "--delay", "10", script.string()});
+  Capture({"xdotool", "key", "Return"});
+  ASSERT_TRUE(Until(30s, [&] { return fs::exists(script); })) << "the script was not saved";
+  const std::string recorded = ReadText(script);
+
+  // The photo as the session left it, saved under another name.
+  const fs::path result = Dir / "kept.png";
+  ASSERT_TRUE(Activate(MainWindow()));
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
+  ASSERT_TRUE(Until(30s, [&] { return !(dialog = FindWindow("^Save$")).empty(); }));
+  ASSERT_TRUE(Activate(dialog));
+  Capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+  Capture({"xdotool", "type", "--delay", "10", result.string()});
+  Capture({"xdotool", "key", "Return"});
+  TVxPixelBuffer kept;
+  ASSERT_TRUE(Until(30s, [&] { return Load(result, kept); }))
+      << "the session's photo was not saved\n"
+      << recorded;
+  EXPECT_FALSE(Same(kept, portrait)) << "the session changed nothing";
+  EXPECT_EQ(CloseEditor(), "exit code 0") << ReadText(EditorLog());
+
+  // What each action must have written.
+  for (const char *line : {"AntiAging", "MouseDown Image", "HandInpaintingCancelButton",
+                           "TeethBleach", "AdjustmentRed 2", "AdjustmentFinishing", "Crop",
+                           "ResizeWidth 136", "ResizePerform", "ZoomIn"})
+    EXPECT_NE(recorded.find(line), std::string::npos) << line << " missing in\n" << recorded;
+
+  const fs::path out = Dir / "replayed.png";
+  ASSERT_EQ(RunProgram({"--play", script.string(), replay.string(), "--save-after-play",
+                        out.string(), "--exit-after-play", "--demo-speed", "4"},
+                       240s),
+            "exit code 0")
+      << ReadText(EditorLog()) << recorded;
+  TVxPixelBuffer replayed;
+  ASSERT_TRUE(Load(out, replayed));
+  EXPECT_TRUE(Same(replayed, kept)) << recorded;
+}
+
 }  // namespace

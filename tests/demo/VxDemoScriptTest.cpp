@@ -172,17 +172,23 @@ TEST(DemoScript, SavesAndLoadsAgain) {
   EXPECT_TRUE(script.IsUtf8());
   ASSERT_FALSE(script.SaveToFile(file));
   EXPECT_EQ(ReadFile(file),
-            "[Info]\r\nTitle=T\r\n[Script]\r\nPause 1\r\n[1031]\r\nHint=\xC3\xBC\r\n");
+            "\xEF\xBB\xBF[Info]\r\nTitle=T\r\n[Script]\r\nPause 1\r\n[1031]\r\nHint="
+            "\xC3\xBC\r\n");
   EXPECT_TRUE(script.GetFileName().empty());
 
   TVxDemoScript loaded;
   ASSERT_FALSE(loaded.LoadFromFile(file));
   EXPECT_EQ(loaded.GetFileName(), file);
   EXPECT_EQ(SectionsOf(loaded), SectionsOf(script));
-  // Saved without the mark, so the text now reads in the code page.
-  EXPECT_FALSE(loaded.IsUtf8());
+  // Saved with its mark, so the text still reads as it was written.
+  EXPECT_TRUE(loaded.IsUtf8());
   Languages languages(1031);
-  EXPECT_EQ(loaded.GetLocalizedValue("Hint", *languages), u"\u00C3\u00BC");
+  EXPECT_EQ(loaded.GetLocalizedValue("Hint", *languages), u"\u00FC");
+  // A script in the code page is written without the mark.
+  TVxDemoScript plain;
+  plain.LoadFromStrings({"[Script]", "Pause 1"});
+  ASSERT_FALSE(plain.SaveToFile(file));
+  EXPECT_EQ(ReadFile(file), "[Script]\r\nPause 1\r\n[Info]\r\n");
 
   TVxDemoScript copy;
   copy.Assign(script);

@@ -15,6 +15,7 @@
 #include "support/DemoWordChecks.h"
 #include "support/FakeRecorder.h"
 #include "tools/VxOriginalImageTool.h"
+#include "tools/VxResizeTool.h"
 #include "tools/VxScrollTool.h"
 #include "views/VxGraphicsView.h"
 
@@ -58,7 +59,9 @@ void RecordEveryWord(const TVxDemoWordTable<TOwner> &table, const QString &prefi
     }
     EXPECT_TRUE(recorder.Errors.isEmpty());
     const std::vector<TVxDemoLine> lines = ReadBack(recorder.Lines);
-    ASSERT_EQ(lines.size(), entry.Run ? 3u : 1u);
+    // Only a word that declares a balloon shows one.
+    const bool says = entry.Message || entry.MessageAlways;
+    ASSERT_EQ(lines.size(), entry.Run ? (says ? 3u : 2u) : 1u);
     const TVxDemoLine &last = lines.back();
     EXPECT_EQ(last.Word, entry.Run ? word.toUpper().toStdString() : "MOUSECURVEDMOVE");
     EXPECT_EQ(uitest::DemoLineValues(last), expected);
@@ -67,6 +70,7 @@ void RecordEveryWord(const TVxDemoWordTable<TOwner> &table, const QString &prefi
     const std::string message = entry.Message ? entry.Message : word.toStdString();
     EXPECT_EQ(lines[0].Word, "MOUSECURVEDMOVE");
     EXPECT_EQ(uitest::DemoLineValues(lines[0]), std::vector<TVxVariant>{target});
+    if (!says) continue;
     EXPECT_EQ(lines[1].Word, "MESSAGE");
     EXPECT_EQ(uitest::DemoLineValues(lines[1]), std::vector<TVxVariant>{message});
   }
@@ -88,6 +92,14 @@ TEST(DemoWordsTest, MessagesFollowTheRecordingUnlessAToolNamesItself) {
   EXPECT_EQ(recorder.Lines,
             (QStringList{"MouseCurvedMove ZoomIn", "ZoomIn", "MouseCurvedMove Resize",
                          "Message \"Resize\"", "Resize"}));
+  // Shown: the editor's commands explain themselves, a tool's buttons and
+  // options do not.
+  recorder.Lines.clear();
+  recorder.Messages = true;
+  TVxGraphicsEditor::DemoWords().Record(&recorder, {}, "ZoomIn");
+  TVxResizeTool::DemoWords().Record(&recorder, QStringLiteral("Resize"), "Perform");
+  EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove ZoomIn", "Message \"Zoom In\"", "ZoomIn",
+                                         "MouseCurvedMove ResizePerform", "ResizePerform"}));
   recorder.Lines.clear();
   recorder.Recording = false;
   TVxGraphicsEditor::DemoWords().Record(&recorder, {}, "ZoomIn");

@@ -182,6 +182,32 @@ TEST_F(HandInpaintingTest, CancellingAPickLeavesHistoryRedoAndSavedStateAsTheyWe
   EXPECT_EQ(Pixels(), kept);
 }
 
+// Whichever way a pick is cancelled, the recording says so; else a replay
+// would leave the patch open and the next recorded click would keep it.
+TEST_F(HandInpaintingTest, EveryWayOfCancellingAPickIsRecorded) {
+  const struct {
+    const char *Name;
+    std::function<void()> Cancel;
+  } paths[] = {
+      {"Esc", [&] { QTest::keyClick(View(), Qt::Key_Escape); }},
+      {"Cancel button", [&] { Tool->HandFrame->CancelTBXButton->click(); }},
+      {"Ctrl+Z", [&] { QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier); }},
+  };
+  for (const auto &path : paths) {
+    uitest::TFakeRecorder recorder;
+    Click(Spot);
+    Move(Clean);
+    Idle();
+    Tool->SetDemoPlayback(&recorder);
+    path.Cancel();
+    Idle();
+    Tool->ClearDemoPlayback(&recorder);
+    EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove HandInpaintingCancelButton",
+                                           "HandInpaintingCancelButton"}))
+        << path.Name;
+  }
+}
+
 TEST_F(HandInpaintingTest, CancellingThePickOfAnUnchangedPhotoLeavesNothingToSave) {
   const std::vector<uint8_t> opened = Pixels();
   // A target on the photo, and one beside it that changes no pixel.
@@ -328,16 +354,20 @@ TEST_F(HandInpaintingTest, ClosingTheDocumentWithAPatchOpenEndsItCleanly) {
   EXPECT_NE(Pixels(), before);
 }
 
+// Messages are shown (the recording's default): option changes still write
+// no balloon of their own, and the size is written as the brush tools write
+// theirs.
 TEST_F(HandInpaintingTest, OptionChangesAreRecordedAndWordsRunThem) {
   uitest::TFakeRecorder recorder;
-  recorder.Messages = false;
   Tool->SetDemoPlayback(&recorder);
   Tool->HandFrame->AdjustmentTBXCheckBox->click();
   Tool->HandFrame->ReflectionButtons[5]->click();
+  Tool->HandFrame->SizeTrackBar->setValue(26);
   EXPECT_EQ(recorder.Lines,
             (QStringList{"MouseCurvedMove HandInpaintingAdjustment", "HandInpaintingAdjustment 0",
                          "MouseCurvedMove HandInpaintingarSouthReflexSpeedButton",
-                         "HandInpaintingAreaReflection 5"}));
+                         "HandInpaintingAreaReflection 5", "MouseCurvedMove HandInpaintingSize",
+                         "HandInpaintingSize 26"}));
   EXPECT_EQ(Tool->Reflection, 5);
   Tool->ClearDemoPlayback(&recorder);
   const struct {
@@ -349,6 +379,9 @@ TEST_F(HandInpaintingTest, OptionChangesAreRecordedAndWordsRunThem) {
       {"HANDINPAINTINGADJUSTMENT", 1, [&] { return Tool->AdjustmentMode; }},
       {"HANDINPAINTINGLONGDEFECT", 0, [&] { return int32_t(Tool->LongDefect); }},
       {"HANDINPAINTINGSIZE", 60, [&] { return Tool->Size; }},
+      // The brush tools' words, which scripts may give any tool with a brush.
+      {"HANDINPAINTINGOPACITY", 100, [&] { return Tool->Opacity; }},
+      {"HANDINPAINTINGHARDNESS", 40, [&] { return Tool->Hardness; }},
   };
   for (const auto &w : words) {
     TVxProperties params;

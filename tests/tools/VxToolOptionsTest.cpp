@@ -99,8 +99,8 @@ TEST_F(ToolOptionsTest, ControlsFollowTheValueAndEveryChangeIsRecordedInTheRowsF
   EXPECT_EQ(tool.WidthEdit->maximum(), 32767);
   EXPECT_EQ(tool.WidthEdit->value(), 100);
   EXPECT_TRUE(tool.ProportionsBox->isChecked());
+  // Messages shown, as a recording starts: an option writes none the same.
   uitest::TFakeRecorder recorder;
-  recorder.Messages = false;
   tool.SetDemoPlayback(&recorder);
   tool.WidthEdit->setValue(800);  // as the user types
   EXPECT_TRUE(TOptionTool::Options().Set(tool, "Width", 0));
