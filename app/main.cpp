@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 #include <vector>
@@ -30,6 +31,9 @@ int main(int argc, char **argv) {
   int restCount = static_cast<int>(kept.size());
 
   QApplication toolkit(restCount, rest.data());
+  // Desktops match the windows to the menu entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.lumetra.Velora"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/velora.svg")));
   TVxApplication application;
   application.SetTitle(QStringLiteral("Velora"));
   application.CreateForm(CommonDataModule);
