@@ -15,6 +15,7 @@
 #include "platform/ProgramPath.h"
 #include "services/VxAbout.h"
 #include "services/VxHelp.h"
+#include "services/VxSystemInfo.h"
 #include "tools/VxAdjustmentTool.h"
 #include "tools/VxAntiAgingTool.h"
 #include "tools/VxCrop2PlusTool.h"
@@ -49,7 +50,7 @@ const TProductTool ToolTable[] = {
     {.Create = Make<TVxUndoBrushTool>, .ImageIndex = 21, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxResizeTool>, .ImageIndex = 23},
     {.Create = Make<TVxCrop2PlusTool>, .ImageIndex = 24},
-    {.Create = Make<TVxRotation3Tool>, .ImageIndex = 83},
+    {.Create = Make<TVxRotation3Tool>, .ImageIndex = 83, .SeparatorAfter = TToolSeparator::Normal},
     {.Create = Make<TVxTextTool>, .ImageIndex = 79},
     // The wide separator follows the lighting tool.
     {.Create = Make<TVxAdjustmentTool>, .ImageIndex = TVxAdjustmentTool::ImageIndex},
@@ -132,6 +133,8 @@ void TModule::DataModuleCreate() {
       !std::filesystem::is_directory(demo) && std::filesystem::is_directory(shared))
     demo = shared.lexically_normal();
   editor->DemoFolder = QString::fromStdString(demo.string()) + QStringLiteral("/");
+
+  application->CreateModule<TVxSystemInfoModule>();
 
   TVxGraphicsPrintModule *print = nullptr;
   application->CreateModule(print);

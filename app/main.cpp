@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QMessageBox>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 #include <string>
@@ -72,6 +73,9 @@ int main(int argc, char **argv) {
   int restCount = static_cast<int>(kept.size());
 
   QApplication toolkit(restCount, rest.data());
+  // Desktops match the windows to the menu entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.lumetra.Velora"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/velora.svg")));
   // What the toolkit left of the command line, without the toolkit's lossy
   // decoding of names.
   QStringList left;

@@ -178,6 +178,22 @@ void TVxGraphicsEditor::CreateStatusPanels() {
     form.StatusBar->addWidget(label);
     StatusPanels.push_back(label);
   }
+  ZoomStatusPanel = new QLabel(form.StatusBar);
+  ZoomStatusPanel->setObjectName(QStringLiteral("ZoomStatusPanel"));
+  ZoomStatusPanel->setFixedWidth(4 * h);
+  ZoomStatusPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ZoomStatusPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  form.StatusBar->addWidget(ZoomStatusPanel);
+}
+
+QString ZoomPercentText(int32_t numerator, int32_t denominator) {
+  if (numerator <= 0 || denominator <= 0) return {};
+  const double percent = 100.0 * numerator / denominator;
+  // Whole percents, but a tenth where a whole one would hide a step of the
+  // zoom table (6.25 %, 12.5 %, 33.3 %).
+  const double tenths = std::round(percent * 10) / 10;
+  const bool whole = tenths == std::round(tenths) || percent >= 1000;
+  return QString::number(tenths, 'f', whole ? 0 : 1) + QLatin1Char('%');
 }
 
 void TVxGraphicsEditor::Localize() {
@@ -192,6 +208,7 @@ void TVxGraphicsEditor::Localize() {
   both(ZoomOutMenuItem, ZoomOutButton, Text(99));
   both(ActualSizeMenuItem, ActualSizeButton, Text(166));
   both(ScaleToBestFitMenuItem, ScaleToBestFitButton, Text(178));
+  if (ZoomStatusPanel) ZoomStatusPanel->setToolTip(Text(6020));
   PrevImageButton->setText(Text(2104));
   PrevImageButton->setToolTip(Text(2104));
   NextImageButton->setText(Text(2105));
@@ -245,6 +262,13 @@ void TVxGraphicsEditor::UpdateControls() {
     item->setEnabled(open);
   PrevImageButton->setEnabled(FFolder.CanGoPrevious());
   NextImageButton->setEnabled(FFolder.CanGoNext());
+  if (ZoomStatusPanel) {
+    // Every way the zoom changes (commands, wheel, fitting, tools) ends here.
+    const TVxGraphicsView *view = CurrentView();
+    const TVxZoom zoom = view ? view->Zoom() : TVxZoom{};
+    const QString text = view ? ZoomPercentText(zoom.Numerator, zoom.Denominator) : QString();
+    if (ZoomStatusPanel->text() != text) ZoomStatusPanel->setText(text);
+  }
 }
 
 void TVxGraphicsEditor::TellOfSpillFailure() {

@@ -55,6 +55,8 @@ class TVxGraphicsEditor : public TVxEditor,
   QLabel *RStatusPanel = nullptr;
   QLabel *GStatusPanel = nullptr;
   QLabel *BStatusPanel = nullptr;
+  // The current view's zoom in percent, after the fourteen panels above.
+  QLabel *ZoomStatusPanel = nullptr;
   QAction *PrevImageButton = nullptr;
   QAction *NextImageButton = nullptr;
   QToolButton *OkButton = nullptr;
@@ -211,3 +213,6 @@ class TVxGraphicsEditor : public TVxEditor,
 
 // The application's image editor, or null.
 TVxGraphicsEditor *GraphicsEditor();
+
+// "100%", "33.3%": a zoom as the status bar shows it; empty for no zoom.
+QString ZoomPercentText(int32_t numerator, int32_t denominator);

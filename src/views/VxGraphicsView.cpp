@@ -148,12 +148,17 @@ void TVxGraphicsView::DocumentChanged(TVxDocument *) { UpdateScrollRange(); }
 TVxZoom TVxGraphicsView::Zoom() const { return {MapMode().DevExtX, MapMode().LogExtX}; }
 
 void TVxGraphicsView::SetZoom(int32_t numerator, int32_t denominator) {
-  if (numerator <= 0 || denominator <= 0) return;
   const TVxRect client = ClientRect();
-  const TVxPoint centre = MapMode().DeviceToLogical({client.Width() / 2, client.Height() / 2});
+  SetZoomAround(numerator, denominator, QPoint(client.Width() / 2, client.Height() / 2));
+}
+
+void TVxGraphicsView::SetZoomAround(int32_t numerator, int32_t denominator, const QPoint &client) {
+  if (numerator <= 0 || denominator <= 0) return;
+  const TVxPoint fixed = {client.x(), client.y()};
+  const TVxPoint image = MapMode().DeviceToLogical(fixed);
   MapMode().DevExtX = MapMode().DevExtY = numerator;
   MapMode().LogExtX = MapMode().LogExtY = denominator;
-  CentreOn(centre);
+  PlaceAt(image, fixed);
   // The tools see a move at the new zoom, as if the pointer had moved.
   if (FMouseInside) {
     const QPoint p = mapFromGlobal(QCursor::pos());
@@ -310,18 +315,20 @@ bool TVxGraphicsView::MouseWheelHandler(TVxShiftState shift, int delta, const QP
 }
 
 void TVxGraphicsView::WheelNotch(TVxShiftState shift, int notch, const QPoint &p) {
-  if (Offer([&](TVxInputViewObject &o) { return o.MouseWheel(shift, notch, {p.x(), p.y()}); }))
-    return;
-  // No tool wants the wheel: Ctrl zooms a step, Shift scrolls sideways, and
-  // so does a plain wheel when only the width overflows.
+  // Ctrl and the wheel zoom in every tool, as everywhere else on a desktop,
+  // and towards what the user points at; the plain wheel stays the brush's.
   if (shift & CtrlKey) {
     const TVxZoom zoom = Zoom();
     const TVxZoom step = notch > 0 ? ZoomInStep(zoom.Numerator, zoom.Denominator)
                                    : ZoomOutStep(zoom.Numerator, zoom.Denominator);
-    SetZoom(step.Numerator, step.Denominator);
-  } else {
-    WheelScroll(notch, (shift & ShiftKey) != 0 || VerticalScrollBar()->isHidden());
+    SetZoomAround(step.Numerator, step.Denominator, p);
+    return;
   }
+  if (Offer([&](TVxInputViewObject &o) { return o.MouseWheel(shift, notch, {p.x(), p.y()}); }))
+    return;
+  // No tool wants the wheel: Shift scrolls sideways, and so does a plain
+  // wheel when only the width overflows.
+  WheelScroll(notch, (shift & ShiftKey) != 0 || VerticalScrollBar()->isHidden());
 }
 
 void TVxGraphicsView::mousePressEvent(QMouseEvent *event) {

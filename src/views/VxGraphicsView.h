@@ -96,14 +96,18 @@ class TVxGraphicsView : public TVxScrollViewControl,
 
   // Zoom numerator:denominator keeping the image point in the middle.
   void SetZoom(int32_t numerator, int32_t denominator);
+  // The same, keeping the image point under the client point where it is
+  // (as far as the scroll range allows).
+  void SetZoomAround(int32_t numerator, int32_t denominator, const QPoint &client);
   TVxZoom Zoom() const;
   // Asks the input objects for the pointer shape at the pointer's position.
   void UpdateCursor();
 
   // Wheel input, also that of another window (the image editor forwards the
   // main window's); delta as the toolkit reports it, in eighths of a degree.
-  // Deltas add up, and every whole notch of 120 is offered to the input
-  // objects first; otherwise it scrolls or, with Ctrl, zooms.
+  // Deltas add up; with Ctrl every whole notch of 120 zooms around the
+  // pointer, otherwise it is offered to the input objects first (brush
+  // sizes), then scrolls.
   bool MouseWheelHandler(TVxShiftState shift, int delta, const QPoint &screenPoint);
 
   using TVxViewControl::MapMode;

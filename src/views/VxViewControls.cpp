@@ -259,9 +259,13 @@ void TVxScrollViewControl::WheelScroll(int notches, bool horizontal) {
 }
 
 void TVxScrollViewControl::CentreOn(const TVxPoint &logical) {
-  const TVxPoint device = MapMode().LogicalToDevice(logical);
   const TVxRect client = ClientRect();
-  ShiftOrigin(client.Width() / 2 - device.X, client.Height() / 2 - device.Y);
+  PlaceAt(logical, {client.Width() / 2, client.Height() / 2});
+}
+
+void TVxScrollViewControl::PlaceAt(const TVxPoint &logical, const TVxPoint &target) {
+  const TVxPoint device = MapMode().LogicalToDevice(logical);
+  ShiftOrigin(target.X - device.X, target.Y - device.Y);
   int32_t dx = 0, dy = 0, rangeX = 0, rangeY = 0;
   ComputeScroll(dx, dy, rangeY, rangeX);
   ShiftOrigin(dx, dy);

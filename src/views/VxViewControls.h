@@ -64,6 +64,8 @@ class TVxScrollViewControl : public TVxViewControl {
   void ClampScroll(int32_t &dx, int32_t &dy);
   // Puts a logical point in the middle of the client area, then corrects.
   void CentreOn(const TVxPoint &logical);
+  // Puts a logical point at a point of the client area, then corrects.
+  void PlaceAt(const TVxPoint &logical, const TVxPoint &device);
   // Moves the device origin without repainting.
   void ShiftOrigin(int32_t dx, int32_t dy);
   // Scrolls by wheel notches (positive: away from the user, which brings the

@@ -17,6 +17,9 @@
 #include "framework/VxText.h"
 #include "services/VxAbout.h"
 #include "services/VxHelp.h"
+#include "services/VxSystemInfo.h"
+#include "settings/VxSDF.h"
+#include "settings/VxStream.h"
 #include "support/DemoWordChecks.h"
 #include "support/UiFixture.h"
 #include "tools/VxAntiAgingTool.h"
@@ -115,6 +118,114 @@ TEST_F(ProductAssemblyTest, TheToolPanelShowsTheTablesButtonsWithTheirPicturesAn
       layout.push_back(item->text().toStdString());
   }
   EXPECT_EQ(layout, expected);
+}
+
+// The product as a user knows it, written out rather than read from the
+// tool table: a row missing, moved or given another picture shows here.
+// Tools appear by class and picture, "|" is a separator, "wide" the one
+// that starts a new row of buttons.
+TEST_F(ProductAssemblyTest, TheToolPanelShowsTheProductsToolsFromTheTop) {
+  const std::vector<std::string> expected = {"TVxSmudgeTool 35",
+                                             "TVxUndoBrushTool 21",
+                                             "|",
+                                             "TVxResizeTool 23",
+                                             "TVxCrop2PlusTool 24",
+                                             "TVxRotation3Tool 83",
+                                             "|",
+                                             "TVxTextTool 79",
+                                             "TVxAdjustmentTool 97",
+                                             "wide",
+                                             "TVxAntiAgingTool1 39",
+                                             "TVxEmphasisTool 45",
+                                             "|",
+                                             "TVxHandInpaintingTool 40",
+                                             "|",
+                                             "TVxTeethBleachTool 29",
+                                             "|",
+                                             "TVxSkewingTool 44"};
+  std::vector<TVxGraphicsTool *> tools;
+  for (int i = 0; i < App->ComponentCount(); ++i)
+    if (auto *tool = qobject_cast<TVxGraphicsTool *>(App->Component(i))) tools.push_back(tool);
+  const auto describe = [&](QAction *item) -> std::string {
+    if (item->isSeparator())
+      return item->property(TVxToolGrid::RowBreakProperty).toBool() ? "wide" : "|";
+    for (TVxGraphicsTool *tool : tools) {
+      if (tool->Button != item) continue;
+      std::string picture = "no picture";
+      for (int index = 0; index < 98; ++index)
+        if (item->icon().cacheKey() == CommonDataModule->New24TBXImageList->Icon(index).cacheKey())
+          picture = std::to_string(index);
+      return std::string(tool->metaObject()->className()) + " " + picture;
+    }
+    return "a button of no tool: " + item->text().toStdString();
+  };
+  std::vector<std::string> layout;
+  for (QAction *item : ToolPanel()->Toolbar->actions())
+    if (item->isVisible()) layout.push_back(describe(item));
+  EXPECT_EQ(layout, expected);
+
+  // Created in that order too, after the original-image and rotate tools
+  // whose buttons live on the standard toolbar, each exactly once.
+  std::vector<std::string> created;
+  for (TVxGraphicsTool *tool : tools)
+    if (!qobject_cast<TVxScrollTool *>(tool)) created.push_back(tool->metaObject()->className());
+  std::vector<std::string> order = {"TVxOriginalImageTool", "TVxRotateTool"};
+  for (const std::string &entry : expected)
+    if (entry != "|" && entry != "wide") order.push_back(entry.substr(0, entry.find(' ')));
+  EXPECT_EQ(created, order);
+}
+
+// The system information module exists before the tools and knows the
+// system's version once initialized, as the print command needs it.
+TEST_F(ProductAssemblyTest, TheSystemInformationComesWithTheServicesAndReadsTheVersion) {
+  TVxSystemInfoModule *information = App->Find<TVxSystemInfoModule>();
+  ASSERT_NE(information, nullptr);
+  EXPECT_EQ(SystemInfoModule(), information);
+  int place = -1, firstTool = -1;
+  for (int i = 0; i < App->ComponentCount(); ++i) {
+    if (App->Component(i) == information) place = i;
+    if (firstTool < 0 && qobject_cast<TVxToolPanelModule *>(App->Component(i))) firstTool = i;
+  }
+  EXPECT_LT(place, firstTool);
+  information->Initialize();
+  EXPECT_GE(information->MajorVersion(), 1u);
+  EXPECT_FALSE(information->Version().Release.empty());
+}
+
+// A session in which the user worked with another tool and changed the
+// blemish tool's options is saved; the next start loads it as Run does,
+// and still begins with the blemish tool current and its button checked.
+TEST_F(ProductAssemblyTest, BlemishRemovalStaysTheToolAtStartAfterTheSettingsAreLoaded) {
+  auto *smudge = App->Find<TVxSmudgeTool>();
+  auto *blemish = App->Find<TVxHandInpaintingTool>();
+  ASSERT_NE(smudge, nullptr);
+  ASSERT_NE(blemish, nullptr);
+  GraphicsEditor()->SelectTool(smudge);
+  blemish->AutoReflection = false;
+  TVxMemoryStream stream;
+  {
+    TVxSDFWriter writer(&stream, false);
+    for (int i = 0; i < App->ComponentCount(); ++i)
+      if (auto *module = dynamic_cast<IVxModule *>(App->Component(i))) module->SaveSettings(writer);
+  }
+  App.reset();
+  App = std::make_unique<TVxApplication>();
+  App->CreateForm(CommonDataModule);
+  App->CreateForm(Module);
+  stream.Seek(0, TVxSeekOrigin::Begin);
+  TVxSDFReader reader(&stream, false);
+  for (int i = 0; i < App->ComponentCount(); ++i)
+    if (auto *module = dynamic_cast<IVxModule *>(App->Component(i))) {
+      module->LoadSettings(reader);
+      module->Initialize();
+    }
+  App->DoIdle();
+  blemish = App->Find<TVxHandInpaintingTool>();
+  ASSERT_NE(blemish, nullptr);
+  EXPECT_EQ(GraphicsEditor()->CurrentTool(), blemish);
+  EXPECT_TRUE(blemish->Active);
+  EXPECT_TRUE(blemish->Button->isChecked());
+  EXPECT_FALSE(App->Find<TVxSmudgeTool>()->Button->isChecked());
 }
 
 TEST_F(ProductAssemblyTest, BlemishRemovalIsTheToolAtStartWithOnlyItsEverydayOptions) {

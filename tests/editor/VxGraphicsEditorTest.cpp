@@ -206,6 +206,55 @@ TEST_F(GraphicsEditorTest, StatusBarShowsSizeAndPointerFieldsInFourteenPanels) {
   EXPECT_EQ(Editor->BStatusPanel->text(), QString::number(bgr[0]));
 }
 
+TEST(ZoomPercent, ShowsWholePercentsAndATenthWhereAStepNeedsIt) {
+  const struct {
+    int32_t Numerator, Denominator;
+    const char *Text;
+  } cases[] = {{1, 1, "100%"},  {2, 1, "200%"},  {16, 1, "1600%"}, {1, 2, "50%"},
+               {1, 3, "33.3%"}, {2, 3, "66.7%"}, {1, 8, "12.5%"},  {1, 16, "6.3%"},
+               {0, 1, ""},      {1, 0, ""},      {-1, 2, ""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ZoomPercentText(c.Numerator, c.Denominator), c.Text)
+        << c.Numerator << ":" << c.Denominator;
+}
+
+// The zoom follows the view whichever way it changed, and goes with the
+// photograph; Ctrl and the wheel zoom by a step of the table around the
+// pointer: the pixel under it stays under it.
+TEST_F(GraphicsEditorTest, TheStatusBarShowsTheZoomAndCtrlWheelZoomsAroundThePointer) {
+  ASSERT_NE(Editor->ZoomStatusPanel, nullptr);
+  ASSERT_NE(Open(CopySample("a.png")), nullptr);
+  MainForm()->setGeometry(20, 20, 700, 600);
+  MainForm()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm()));
+  uitest::ProcessEvents();
+  Editor->ActualSizeClick();
+  App->DoIdle();
+  EXPECT_EQ(Editor->ZoomStatusPanel->text(), "100%");
+
+  const QPoint pointer(60, 50);
+  QTest::mouseMove(View(), pointer);
+  ASSERT_TRUE(View()->MouseInside());
+  const TVxPoint under = View()->MapMode().DeviceToLogical({pointer.x(), pointer.y()});
+  bool handled = false;
+  Editor->MouseWheelHandler(CtrlKey, 120, View()->mapToGlobal(pointer), handled);
+  EXPECT_TRUE(handled);
+  EXPECT_NE(View()->Zoom(), (TVxZoom{1, 1}));
+  const TVxPoint after = View()->MapMode().DeviceToLogical({pointer.x(), pointer.y()});
+  // Within the rounding of a pixel; a zoom around the middle moves it by
+  // a third of the way to the middle, some 60 pixels here.
+  EXPECT_NEAR(after.X, under.X, 1);
+  EXPECT_NEAR(after.Y, under.Y, 1);
+  App->DoIdle();
+  EXPECT_EQ(Editor->ZoomStatusPanel->text(),
+            ZoomPercentText(View()->Zoom().Numerator, View()->Zoom().Denominator));
+  EXPECT_NE(Editor->ZoomStatusPanel->text(), "100%");
+
+  Editor->CloseClick();
+  App->DoIdle();
+  EXPECT_EQ(Editor->ZoomStatusPanel->text(), "");
+}
+
 // Over the grey around the photograph, out of the view and once the
 // photograph has closed there is no pixel to describe: the fields are empty.
 TEST_F(GraphicsEditorTest, StatusBarShowsNothingWhereThereIsNoPixel) {

@@ -206,6 +206,22 @@ TEST_F(DrawToolTest, WheelAndKeysChangeTheSizeByOneWithinItsRange) {
   EXPECT_FALSE(control->MouseWheel(0, 1, Device({10, 10})));
 }
 
+// Through the view, as the wheel arrives: the plain wheel sizes the brush,
+// with Ctrl it zooms and leaves the brush as it was.
+TEST_F(DrawToolTest, TheWheelSizesTheBrushAndCtrlWithTheWheelZooms) {
+  auto *tool = Add<TVxSmudgeTool>();
+  Editor->SelectTool(tool);
+  tool->SetBrushSize(10);
+  const TVxZoom zoom = View()->Zoom();
+  const QPoint over = View()->mapToGlobal(QPoint(40, 40));
+  View()->MouseWheelHandler(0, 120, over);
+  EXPECT_EQ(tool->Size, 11);
+  EXPECT_EQ(View()->Zoom(), zoom);
+  View()->MouseWheelHandler(CtrlKey, 120, over);
+  EXPECT_EQ(tool->Size, 11);
+  EXPECT_EQ(View()->Zoom(), ZoomInStep(zoom.Numerator, zoom.Denominator));
+}
+
 TEST_F(DrawToolTest, SettersIgnoreValuesOutOfRangeAndRecordTheirWord) {
   auto *tool = Add<TVxAntiAgingTool1>();
   uitest::TFakeRecorder recorder;

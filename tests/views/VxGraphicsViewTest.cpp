@@ -440,7 +440,8 @@ TEST_F(GraphicsViewTest, AWheelNoToolTakesScrollsWithinRangeOrZooms) {
   EXPECT_EQ(view->Zoom(), (TVxZoom{1, 1}));
   wheel(15, Qt::ControlModifier);
   EXPECT_EQ(view->Zoom(), (TVxZoom{3, 2}));
-  EXPECT_EQ(Log, std::vector<std::string>{"tool wheel 1"});
+  // Ctrl's notches zoom without going to the tools first.
+  EXPECT_EQ(Log, std::vector<std::string>{});
   for (int part = 0; part < 7; ++part) wheel(15, Qt::NoModifier);
   const int32_t top = view->MapMode().DevOrgY;
   for (int part = 0; part < 7; ++part) wheel(-15, Qt::NoModifier);
