@@ -105,4 +105,29 @@ void ToolTest::OpenPortraitWith(TVxGraphicsTool *tool) {
 
 void ToolTest::Idle() { App->DoIdle(); }
 
+TVxPoint ControlToolTest::Client(TVxPoint image) const {
+  return View()->MapMode().LogicalToDevice(image);
+}
+
+void ControlToolTest::Down(TVxPoint p, TVxMouseButton button) {
+  Driven()->MouseDown(button, LeftButtonDown, Client(p));
+}
+
+void ControlToolTest::Move(TVxPoint p) { Driven()->MouseMove(LeftButtonDown, Client(p)); }
+
+void ControlToolTest::Up(TVxPoint p, TVxMouseButton button) {
+  Driven()->MouseUp(button, 0, Client(p));
+}
+
+void ControlToolTest::Drag(TVxPoint from, TVxPoint to) {
+  Down(from);
+  Move(to);
+  Up(to);
+}
+
+void ControlToolTest::Click(TVxPoint p, TVxMouseButton button) {
+  Down(p, button);
+  Up(p, button);
+}
+
 }  // namespace tooltest

@@ -11,6 +11,7 @@
 #include "support/UiFixture.h"
 #include "tools/VxGraphicsTool.h"
 #include "tools/VxToolPanel.h"
+#include "views/VxViewObjects.h"
 
 namespace tooltest {
 
@@ -59,6 +60,19 @@ class ToolTest : public uitest::UiTest {
   QStringList Messages;
   // What every message box answers.
   int MessageAnswer = IdCancel;
+};
+
+// A tool test whose gestures go to the tool's control in the view, at image
+// points, as the view hands a user's pointer on.
+class ControlToolTest : public ToolTest {
+ protected:
+  virtual TVxInputViewObject *Driven() const = 0;
+  TVxPoint Client(TVxPoint image) const;
+  void Down(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left);
+  void Move(TVxPoint p);
+  void Up(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left);
+  void Drag(TVxPoint from, TVxPoint to);
+  void Click(TVxPoint p, TVxMouseButton button);
 };
 
 }  // namespace tooltest

@@ -36,7 +36,7 @@ TSnapshot Snap(const TVxPixels &pixels, TVxRect rect) {
 
 TSnapshot Snap(const TVxPixels &pixels) { return Snap(pixels, pixels.GetBounds()); }
 
-class CropToolTest : public tooltest::ToolTest {
+class CropToolTest : public tooltest::ControlToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
@@ -51,23 +51,7 @@ class CropToolTest : public tooltest::ToolTest {
   }
 
   Control *Crop() const { return Tool->CropControl(0); }
-  TVxPoint Client(TVxPoint image) const { return View()->MapMode().LogicalToDevice(image); }
-  void Down(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left) {
-    Crop()->MouseDown(button, LeftButtonDown, Client(p));
-  }
-  void Move(TVxPoint p) { Crop()->MouseMove(LeftButtonDown, Client(p)); }
-  void Up(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left) {
-    Crop()->MouseUp(button, 0, Client(p));
-  }
-  void Drag(TVxPoint from, TVxPoint to) {
-    Down(from);
-    Move(to);
-    Up(to);
-  }
-  void Click(TVxPoint p, TVxMouseButton button) {
-    Down(p, button);
-    Up(p, button);
-  }
+  TVxInputViewObject *Driven() const override { return Crop(); }
   // Draws from (100, 100) to (300, 250), free: the rectangle is shown.
   void Draw() {
     Drag({100, 100}, {300, 250});

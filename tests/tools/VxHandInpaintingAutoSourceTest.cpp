@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ToolFixture.h"
+#include "HandInpaintingFixture.h"
 #include "base/VxProperties.h"
 #include "platform/VirtualKeys.h"
 #include "settings/VxSDF.h"
@@ -16,17 +16,10 @@
 
 namespace {
 
-class HandInpaintingAutoSourceTest : public tooltest::ToolTest {
+class HandInpaintingAutoSourceTest : public tooltest::HandInpaintingToolTest {
  protected:
   void SetUp() override {
-    ToolTest::SetUp();
-    Tool = CreateGraphicsTool<TVxHandInpaintingTool>();
-    Tool->Initialize();
-    Tool->ApplyPreset(false);
-    ASSERT_NE(Open(CopySample("portrait.png")), nullptr);
-    View()->SetZoom(1, 1);
-    Editor->SelectTool(Tool);
-    ASSERT_NE(Control(), nullptr);
+    HandInpaintingToolTest::SetUp();
     Tool->SetBrushSize(14);
     // A dark spot on the left cheek, as the photo holds it.
     TVxPixels *image = Document()->ImagePixels();
@@ -37,28 +30,6 @@ class HandInpaintingAutoSourceTest : public tooltest::ToolTest {
     ASSERT_TRUE(Document()->UpdateBackup());
   }
 
-  TVxHandInpaintingToolControl *Control() const {
-    return static_cast<TVxHandInpaintingToolControl *>(Tool->Control(0));
-  }
-  TVxPoint Client(TVxPoint image) const { return View()->MapMode().LogicalToDevice(image); }
-  void Move(TVxPoint image) { Control()->MouseMove(0, Client(image)); }
-  void Click(TVxPoint image, TVxShiftState shift = 0) {
-    Move(image);
-    Control()->MouseDown(TVxMouseButton::Left, LeftButtonDown | shift, Client(image));
-  }
-  std::vector<uint8_t> Pixels() const {
-    const TVxPixels *image = Document()->ImagePixels();
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < image->Height; ++y) {
-      const uint8_t *row = image->PixelAddress(0, y);
-      bytes.insert(bytes.end(), row, row + image->Width * 3);
-    }
-    return bytes;
-  }
-  std::vector<uint8_t> PreviewBytes() const {
-    const TVxPixelBuffer &p = Tool->Preview;
-    return {p.Bits, p.Bits + static_cast<size_t>(p.Stride) * static_cast<size_t>(p.Height)};
-  }
   // The full search over the photo as it is now, for the square the tool
   // would take at p.
   TBlemishSource FullSearchAt(TVxPoint p) {
@@ -75,7 +46,6 @@ class HandInpaintingAutoSourceTest : public tooltest::ToolTest {
     return FindBlemishSource(engine);
   }
 
-  TVxHandInpaintingTool *Tool = nullptr;
   const TVxPoint Spot{192, 120};
 };
 

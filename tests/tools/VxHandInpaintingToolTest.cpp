@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ToolFixture.h"
+#include "HandInpaintingFixture.h"
 #include "base/VxProperties.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeRecorder.h"
@@ -22,48 +22,10 @@ using platform::VkReturn;
 using platform::VkRight;
 using platform::VkUp;
 
-class HandInpaintingTest : public tooltest::ToolTest {
+class HandInpaintingTest : public tooltest::HandInpaintingToolTest {
  protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    Tool = CreateGraphicsTool<TVxHandInpaintingTool>();
-    Tool->Initialize();
-    Tool->ApplyPreset(false);
-    Other = AddTool("Brush");
-    ASSERT_NE(Open(CopySample("portrait.png")), nullptr);
-    View()->SetZoom(1, 1);
-    Editor->SelectTool(Tool);
-    ASSERT_NE(Control(), nullptr);
-    ASSERT_TRUE(Control()->Active);
-  }
-
-  TVxHandInpaintingToolControl *Control() const {
-    return static_cast<TVxHandInpaintingToolControl *>(Tool->Control(0));
-  }
-  TVxPoint Client(TVxPoint image) const { return View()->MapMode().LogicalToDevice(image); }
-  void Move(TVxPoint image) { Control()->MouseMove(0, Client(image)); }
-  void Click(TVxPoint image) {
-    Move(image);
-    Control()->MouseDown(TVxMouseButton::Left, LeftButtonDown, Client(image));
-  }
   bool Key(int key, TVxShiftState shift = 0) { return Control()->KeyDown(key, shift); }
-  // The working image, row by row.
-  std::vector<uint8_t> Pixels() const {
-    const TVxPixels *image = Document()->ImagePixels();
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < image->Height; ++y) {
-      const uint8_t *row = image->PixelAddress(0, y);
-      bytes.insert(bytes.end(), row, row + image->Width * 3);
-    }
-    return bytes;
-  }
-  std::vector<uint8_t> PreviewBytes() const {
-    const TVxPixelBuffer &p = Tool->Preview;
-    return {p.Bits, p.Bits + static_cast<size_t>(p.Stride) * static_cast<size_t>(p.Height)};
-  }
 
-  TVxHandInpaintingTool *Tool = nullptr;
-  tooltest::TLogTool *Other = nullptr;
   // A spot on the skin and clean skin beside it, in the sample portrait.
   const TVxPoint Spot{250, 300};
   const TVxPoint Clean{290, 330};

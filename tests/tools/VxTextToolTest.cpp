@@ -36,7 +36,7 @@ bool HasColour(const TVxPixels &pixels, const TVxRect &rect, uint32_t colour) {
   return false;
 }
 
-class TextToolTest : public tooltest::ToolTest {
+class TextToolTest : public tooltest::ControlToolTest {
  public:
   void SetUp() override {
     ToolTest::SetUp();
@@ -62,24 +62,8 @@ class TextToolTest : public tooltest::ToolTest {
 
   TVxRect Whole() const { return Document()->ImagePixels()->GetBounds(); }
   Control *Text() const { return Tool->TextControl(0); }
-  TVxPoint Client(TVxPoint image) const { return View()->MapMode().LogicalToDevice(image); }
   void Type(const QString &text) { Tool->TextFrame->TextTntMemo->setPlainText(text); }
-  void Down(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left) {
-    Text()->MouseDown(button, LeftButtonDown, Client(p));
-  }
-  void Move(TVxPoint p) { Text()->MouseMove(LeftButtonDown, Client(p)); }
-  void Up(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left) {
-    Text()->MouseUp(button, 0, Client(p));
-  }
-  void Drag(TVxPoint from, TVxPoint to) {
-    Down(from);
-    Move(to);
-    Up(to);
-  }
-  void Click(TVxPoint p, TVxMouseButton button) {
-    Down(p, button);
-    Up(p, button);
-  }
+  TVxInputViewObject *Driven() const override { return Text(); }
   // The text placed from (100, 100) to (300, 180).
   void Place() {
     Drag({100, 100}, {300, 180});
