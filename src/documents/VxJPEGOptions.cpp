@@ -184,15 +184,7 @@ void TVxJPEGOptionsForm::OkButtonClick() {
 
 void TVxJPEGOptionsForm::SetAnswerer(TAnswerer answerer) { Answerer() = std::move(answerer); }
 
-bool TVxJPEGOptionsForm::Execute() {
-  if (!IsInitialized()) Initialize();
-  if (Answerer()) {
-    setResult(QDialog::Rejected);
-    Answerer()(*this);
-    return result() == QDialog::Accepted;
-  }
-  return exec() == QDialog::Accepted;
-}
+bool TVxJPEGOptionsForm::Execute() { return ExecuteDialog(*this, Answerer()); }
 
 bool ExecuteJPEGOptions(int &quality, QWidget *parent) {
   TVxJPEGOptionsForm form(parent);

@@ -2,8 +2,10 @@
 // Windows and option panels that take part in the module protocol: settings,
 // localization and idle updates.
 
+#include <QDialog>
 #include <QFrame>
 #include <QMainWindow>
+#include <functional>
 #include <utility>
 
 #include "framework/VxModule.h"
@@ -88,4 +90,18 @@ T *CreateOwned(A &&...args) {
   // subscription behind it.
   if (!created->IsInitialized()) created->Initialize();
   return created;
+}
+
+// Shows a dialog that is also a form module modally, initialized first;
+// whether it was accepted. With an answerer (tests) the answerer works the
+// dialog instead of a person, and accepts it or not.
+template <class T>
+bool ExecuteDialog(T &dialog, const std::function<void(T &)> &answerer) {
+  if (!dialog.IsInitialized()) dialog.Initialize();
+  if (answerer) {
+    dialog.setResult(QDialog::Rejected);
+    answerer(dialog);
+    return dialog.result() == QDialog::Accepted;
+  }
+  return dialog.exec() == QDialog::Accepted;
 }

@@ -294,12 +294,4 @@ void TVxGraphicsPrintForm::SetPrinterDialog(TPrinterDialog dialog) {
   PrinterDialog() = std::move(dialog);
 }
 
-bool TVxGraphicsPrintForm::Execute() {
-  if (!IsInitialized()) Initialize();
-  if (Answerer()) {
-    setResult(QDialog::Rejected);
-    Answerer()(*this);
-    return result() == QDialog::Accepted;
-  }
-  return exec() == QDialog::Accepted;
-}
+bool TVxGraphicsPrintForm::Execute() { return ExecuteDialog(*this, Answerer()); }

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
-#include <QThread>
 #include <fstream>
 
 #include "../tools/ToolFixture.h"
@@ -57,13 +55,8 @@ class DemoEditorTest : public tooltest::ToolTest {
 
   // Lets the playback run until it is idle again (at most 20 s).
   void PlayToEnd() {
-    QElapsedTimer clock;
-    clock.start();
-    while (Demo->Playback().IsPlaying() && clock.elapsed() < 20000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(1);
-    }
-    EXPECT_FALSE(Demo->Playback().IsPlaying()) << "still playing";
+    EXPECT_TRUE(uitest::ProcessEventsWhile([this] { return Demo->Playback().IsPlaying(); }))
+        << "still playing";
     QApplication::processEvents();
   }
 

@@ -70,13 +70,8 @@ class DemonstrationTest : public tooltest::ToolTest {
     script.LoadFromStrings(file);
     Demo->Desktop().SetSpeedFactor(speed);
     ASSERT_TRUE(Demo->Play(script, false));
-    QElapsedTimer clock;
-    clock.start();
-    while (Demo->Playback().IsPlaying() && clock.elapsed() < 20000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(1);
-    }
-    EXPECT_FALSE(Demo->Playback().IsPlaying()) << "still playing";
+    EXPECT_TRUE(uitest::ProcessEventsWhile([this] { return Demo->Playback().IsPlaying(); }))
+        << "still playing";
   }
 
   TVxDemonstrationModule *Demo = nullptr;

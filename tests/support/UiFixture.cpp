@@ -1,7 +1,9 @@
 #include "support/UiFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,16 @@ std::string ReadFile(const std::filesystem::path &path) {
 
 void ProcessEvents() {
   for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+}
+
+bool ProcessEventsWhile(const std::function<bool()> &busy) {
+  QElapsedTimer clock;
+  clock.start();
+  while (busy() && clock.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return !busy();
 }
 
 void UseProgramLanguages(uint16_t language) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ std::string ReadFile(const std::filesystem::path &path);
 
 // Handles every event already posted, including those posted meanwhile.
 void ProcessEvents();
+// Handles events while busy() says so, 20 seconds at most; false when it
+// still does then.
+bool ProcessEventsWhile(const std::function<bool()> &busy);
 
 // Puts the program's own language files (data/Languages) in place of the two
 // small test languages, for tests that compare real texts.
