@@ -65,7 +65,7 @@ class ToolTest : public uitest::UiTest {
 // A tool test whose gestures go to the tool's control in the view, at image
 // points, as the view hands a user's pointer on.
 class ControlToolTest : public ToolTest {
- protected:
+ public:
   virtual TVxInputViewObject *Driven() const = 0;
   TVxPoint Client(TVxPoint image) const;
   void Down(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left);
