@@ -11,7 +11,6 @@
 #include "support/UiFixture.h"
 #include "tools/VxGraphicsTool.h"
 #include "tools/VxToolPanel.h"
-#include "views/VxViewObjects.h"
 
 namespace tooltest {
 
@@ -66,13 +65,26 @@ class ToolTest : public uitest::UiTest {
 // points, as the view hands a user's pointer on.
 class ControlToolTest : public ToolTest {
  public:
-  virtual TVxInputViewObject *Driven() const = 0;
+  virtual TVxGraphicsToolControl *Driven() const = 0;
+  // Makes the tool T and another ("Brush") and opens the portrait with T
+  // selected, its control active. Call through ASSERT_NO_FATAL_FAILURE.
+  template <class T>
+  void OpenPortraitWithNew(T *&tool) {
+    tool = CreateGraphicsTool<T>();
+    tool->Initialize();
+    Other = AddTool("Brush");
+    ASSERT_NO_FATAL_FAILURE(OpenPortraitWith(tool));
+    ASSERT_NE(Driven(), nullptr);
+    ASSERT_TRUE(Driven()->Active);
+  }
   TVxPoint Client(TVxPoint image) const;
   void Down(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left);
   void Move(TVxPoint p);
   void Up(TVxPoint p, TVxMouseButton button = TVxMouseButton::Left);
   void Drag(TVxPoint from, TVxPoint to);
   void Click(TVxPoint p, TVxMouseButton button);
+
+  TLogTool *Other = nullptr;
 };
 
 }  // namespace tooltest

@@ -40,18 +40,13 @@ class CropToolTest : public tooltest::ControlToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    Tool = CreateGraphicsTool<TVxCrop2PlusTool>();
-    Tool->Initialize();
-    Other = AddTool("Brush");
-    ASSERT_NO_FATAL_FAILURE(OpenPortraitWith(Tool));
-    ASSERT_NE(Crop(), nullptr);
-    ASSERT_TRUE(Crop()->Active);
+    ASSERT_NO_FATAL_FAILURE(OpenPortraitWithNew(Tool));
     Image = Snap(*Document()->ImagePixels());
     Original = Snap(*Document()->OriginalPixels());
   }
 
   Control *Crop() const { return Tool->CropControl(0); }
-  TVxInputViewObject *Driven() const override { return Crop(); }
+  TVxGraphicsToolControl *Driven() const override { return Crop(); }
   // Draws from (100, 100) to (300, 250), free: the rectangle is shown.
   void Draw() {
     Drag({100, 100}, {300, 250});
@@ -68,7 +63,6 @@ class CropToolTest : public tooltest::ControlToolTest {
   }
 
   TVxCrop2PlusTool *Tool = nullptr;
-  tooltest::TLogTool *Other = nullptr;
   TSnapshot Image, Original;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "HandInpaintingFixture.h"
@@ -25,6 +26,16 @@ using platform::VkUp;
 class HandInpaintingTest : public tooltest::HandInpaintingToolTest {
  protected:
   bool Key(int key, TVxShiftState shift = 0) { return Control()->KeyDown(key, shift); }
+  // The three ways a user takes back an open pick.
+  struct TCancelPath {
+    const char *Name;
+    std::function<void()> Cancel;
+  };
+  std::vector<TCancelPath> CancelPaths() {
+    return {{"Esc", [this] { QTest::keyClick(View(), Qt::Key_Escape); }},
+            {"Cancel button", [this] { Tool->HandFrame->CancelTBXButton->click(); }},
+            {"Ctrl+Z", [this] { QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier); }}};
+  }
 
   // A spot on the skin and clean skin beside it, in the sample portrait.
   const TVxPoint Spot{250, 300};
@@ -113,14 +124,7 @@ TEST_F(HandInpaintingTest, CancellingAPickLeavesHistoryRedoAndSavedStateAsTheyWe
   const std::vector<uint8_t> kept = Pixels();
   Editor->UndoClick();
   const TKeptState waiting{1, 0, true, true, opened};
-  const struct {
-    const char *Name;
-    std::function<void()> Cancel;
-  } paths[] = {
-      {"Esc", [&] { QTest::keyClick(View(), Qt::Key_Escape); }},
-      {"Cancel button", [&] { Tool->HandFrame->CancelTBXButton->click(); }},
-      {"Ctrl+Z", [&] { QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier); }},
-  };
+  const std::vector<TCancelPath> paths = CancelPaths();
   for (const auto &path : paths) {
     Click(Spot);
     Move(Clean);
@@ -147,14 +151,7 @@ TEST_F(HandInpaintingTest, CancellingAPickLeavesHistoryRedoAndSavedStateAsTheyWe
 // Whichever way a pick is cancelled, the recording says so; else a replay
 // would leave the patch open and the next recorded click would keep it.
 TEST_F(HandInpaintingTest, EveryWayOfCancellingAPickIsRecorded) {
-  const struct {
-    const char *Name;
-    std::function<void()> Cancel;
-  } paths[] = {
-      {"Esc", [&] { QTest::keyClick(View(), Qt::Key_Escape); }},
-      {"Cancel button", [&] { Tool->HandFrame->CancelTBXButton->click(); }},
-      {"Ctrl+Z", [&] { QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier); }},
-  };
+  const std::vector<TCancelPath> paths = CancelPaths();
   for (const auto &path : paths) {
     uitest::TFakeRecorder recorder;
     Click(Spot);

@@ -40,12 +40,7 @@ class TextToolTest : public tooltest::ControlToolTest {
  public:
   void SetUp() override {
     ToolTest::SetUp();
-    Tool = CreateGraphicsTool<TVxTextTool>();
-    Tool->Initialize();
-    Other = AddTool("Brush");
-    ASSERT_NO_FATAL_FAILURE(OpenPortraitWith(Tool));
-    ASSERT_NE(Text(), nullptr);
-    ASSERT_TRUE(Text()->Active);
+    ASSERT_NO_FATAL_FAILURE(OpenPortraitWithNew(Tool));
     // A grey field where the text goes: no pixel below is already in the
     // text's colours, so every one of them the image shows is the text's.
     for (int32_t y = 60; y < 220; ++y)
@@ -63,7 +58,7 @@ class TextToolTest : public tooltest::ControlToolTest {
   TVxRect Whole() const { return Document()->ImagePixels()->GetBounds(); }
   Control *Text() const { return Tool->TextControl(0); }
   void Type(const QString &text) { Tool->TextFrame->TextTntMemo->setPlainText(text); }
-  TVxInputViewObject *Driven() const override { return Text(); }
+  TVxGraphicsToolControl *Driven() const override { return Text(); }
   // The text placed from (100, 100) to (300, 180).
   void Place() {
     Drag({100, 100}, {300, 180});
@@ -76,7 +71,6 @@ class TextToolTest : public tooltest::ControlToolTest {
   bool Unchanged() const { return Shown(Whole()) == Image; }
 
   TVxTextTool *Tool = nullptr;
-  tooltest::TLogTool *Other = nullptr;
   std::vector<uint8_t> Image;
 };
 
