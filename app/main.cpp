@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QMessageBox>
 #include <QIcon>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
 #include <string>
