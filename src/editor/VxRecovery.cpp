@@ -101,6 +101,11 @@ TVxRecoveryModule::~TVxRecoveryModule() {
   // this point was not closed by its user, and keeps it.
   for (TTracked &tracked : Tracked)
     if (!Ending && (!tracked.Document || tracked.Document->IsSaved())) RemoveCopy(tracked);
+  // A name nobody holds any more is as good as none: the lock file goes.
+  const fs::path lock = Owner->Path();
+  Owner.reset();
+  std::error_code error;
+  fs::remove(lock, error);
 }
 
 fs::path TVxRecoveryModule::Folder() {

@@ -747,6 +747,10 @@ TEST_F(XServerRecoveryTest, ASignalKeepsTheWorkAndTheNextStartRestoresIt) {
   StartEditor({photo.string()});
   PatchSpot();
   ASSERT_EQ(Terminate(), "exit code 0") << ReadText(EditorLog());
+  // The program's claim on its copies ends with it and leaves no file.
+  for (const auto &entry : fs::directory_iterator(Dir / "run"))
+    EXPECT_EQ(entry.path().filename().string().find("VeloraRecovery"), std::string::npos)
+        << entry.path();
   std::vector<fs::path> copies = Copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(fs::status(CopyFolder()).permissions(), fs::perms::owner_all);
